@@ -31,9 +31,12 @@ wx_prefix=$(bash scripts/windows/build-wx-msw.sh | tail -n 1)
 stamp "GoogleTest for Windows"
 gtest_prefix=$(bash scripts/windows/build-googletest.sh | tail -n 1)
 sqlite_prefix=$(bash scripts/windows/build-sqlite-msw.sh | tail -n 1)
+stamp "libpq for Windows"
+libpq_prefix=$(bash scripts/windows/build-libpq-msw.sh | tail -n 1)
 echo "wxWidgets: $wx_prefix"
 echo "GoogleTest: $gtest_prefix"
 echo "SQLite: $sqlite_prefix"
+echo "libpq: $libpq_prefix"
 
 stamp "native simulator and reader"
 cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -155,7 +158,7 @@ cmake -S . -B "$out/cross" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_WERROR=ON -DMORVA_BUILD_BENCHMARKS=OFF \
   -DMORVA_WX_PREFIX="$wx_prefix" -DMORVA_GTEST_PREFIX="$gtest_prefix" \
-  -DMORVA_SQLITE_PREFIX="$sqlite_prefix" >/dev/null
+  -DMORVA_SQLITE_PREFIX="$sqlite_prefix" -DMORVA_LIBPQ_PREFIX="$libpq_prefix" >/dev/null
 cmake --build "$out/cross" -j "$jobs"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/cross/CMakeCache.txt")
 
@@ -208,6 +211,30 @@ if ! grep -q '^COM3 cannot be opened: .' <<<"$clear_err"; then
   echo "clearing COM3 did not give the system's reason" >&2
   exit 1
 fi
+
+stamp "an archive server under Wine"
+# libpq works in the Windows reader: a server on this machine that is not
+# there is named without its password and refused with the system's
+# reason; a place that asks for TLS, which this libpq lacks, is refused
+# before anything is sent.
+check_server_refusal() { # PLACE EXPECTED...
+  local place=$1 err
+  shift
+  if err=$(wine "$out/cross/cli/morva_reporter_cli.exe" archive list --archive "$place" 2>&1 >/dev/null </dev/null); then
+    echo "archive list of $place succeeded under Wine" >&2
+    exit 1
+  fi
+  err=$(tr -d '\r' <<<"$err")
+  echo "$err"
+  for expected in "$@"; do
+    grep -qF -e "$expected" <<<"$err" || { echo "archive list of $place did not say: $expected" >&2; exit 1; }
+  done
+  ! grep -qF "s3cret" <<<"$err" || { echo "archive list showed the password" >&2; exit 1; }
+}
+check_server_refusal "postgresql://lab:s3cret@127.0.0.1:1/readings" \
+  "The archive postgresql://lab@127.0.0.1:1/readings cannot be read: the archive server cannot be reached:"
+check_server_refusal "postgresql://lab:s3cret@127.0.0.1:1/readings?sslmode=require" \
+  "cannot reach an archive server over TLS (sslmode=require)"
 
 stamp "tests under Wine"
 export MORVA_UNIT_CONTROL=$control
