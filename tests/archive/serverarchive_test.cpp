@@ -11,6 +11,7 @@
 #include "archive/readinglivelock.h"
 #include "archive/readinguuid.h"
 #include "archive/serverarchive.h"
+#include "archive/serverplace.h"
 #include "tests/robustness/scratchfolder.h"
 #include "tests/support/postgrescluster.h"
 
@@ -479,10 +480,10 @@ TEST(ServerPlace, APlaceAskingForTlsIsRefusedWhereLibpqHasNone)
         {"service=lab", false},
     };
     for (const auto& p : places) {
-        EXPECT_EQ(!PgConnection::TlsRefusal(p.place, false).empty(), p.refused) << p.place;
-        EXPECT_TRUE(PgConnection::TlsRefusal(p.place, true).empty()) << p.place;
+        EXPECT_EQ(!ServerPlace(p.place).TlsRefusal(false).empty(), p.refused) << p.place;
+        EXPECT_TRUE(ServerPlace(p.place).TlsRefusal(true).empty()) << p.place;
     }
-    EXPECT_NE(PgConnection::TlsRefusal("sslmode=require", false).Find("sslmode=require"), wxNOT_FOUND);
+    EXPECT_NE(ServerPlace("sslmode=require").TlsRefusal(false).Find("sslmode=require"), wxNOT_FOUND);
 }
 
 TEST(ServerPlace, ServersAreToldFromFiles)
@@ -501,5 +502,23 @@ TEST(ServerPlace, ServersAreToldFromFiles)
         {"", false},
     };
     for (const auto& p : places)
-        EXPECT_EQ(PgConnection::IsServerPlace(p.place), p.server) << p.place;
+        EXPECT_EQ(ServerPlace::Names(p.place), p.server) << p.place;
+}
+
+TEST(ServerPlace, PasswordsWrittenAsLibpqTakesThemAreTakenAndNeverShown)
+{
+    const struct {
+        const char* place;
+        const char* shown;
+    } places[] = {
+        {"postgresql://lab:Pa%40ss%2Fw0rd@db.lab/readings", "postgresql://lab@db.lab/readings"},
+        {"postgresql://lab:Pa?ss@db.lab/readings", "postgresql://lab@db.lab/readings"},
+        {"postgresql://lab@db.lab/readings?password=Pa@ss", "postgresql://lab@db.lab/readings"},
+        {"postgres://lab:Pa:ss@[::1]:5433/readings", "postgresql://lab@::1:5433/readings"},
+        {"user=lab password='Pa ss \\' w0rd' host=db.lab dbname=readings", "postgresql://lab@db.lab/readings"},
+    };
+    for (const auto& p : places) {
+        EXPECT_EQ(ServerPlace(p.place).Describe(), p.shown) << p.place;
+        EXPECT_EQ(DescribeArchive(p.place), p.shown) << p.place;
+    }
 }

@@ -3,6 +3,7 @@
 // refusing a wrong password, cut off while a reading is sent to it; and a
 // unit read at one station, then at another, which reads only what is new.
 // Each test has a throwaway PostgreSQL cluster of its own.
+#include "archive/archiveerror.h"
 #include "archive/archivesync.h"
 #include "archive/filearchive.h"
 #include "archive/pgconnection.h"
@@ -60,6 +61,7 @@ public:
         return RunCli(m_folder.path(), arguments);
     }
     CliRun sync() const { return RunCli(m_folder.path(), {"archive", "sync"}); }
+    CliRun list() const { return RunCli(m_folder.path(), {"archive", "list"}); }
 
     wxString archive() const { return m_folder / "archive.sqlite"; }
     FileArchive local() const { return FileArchive(archive(), ReadingArchive::Access::Write); }
@@ -286,5 +288,69 @@ TEST_F(ServerCliTest, TwentyReadersSideBySideKeepTwentyReadingsOnOneServer)
         const ReportLines lines = archive.Lines(reading.id);
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(30 + i + 2)) << station;
         EXPECT_EQ(lines[1], wxString::Format("1\tstation %d\t0", i));
+    }
+}
+
+namespace {
+
+// Whether `text` holds four characters of `password` in a row.
+bool HoldsPartOf(const std::string& text, const std::string& password)
+{
+    for (std::size_t i = 0; i + 4 <= password.size(); ++i) {
+        if (text.find(password.substr(i, 4)) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Places that libpq cannot take, or would take with part of the password
+// in the host or the port, each with a password of its own. Whatever the
+// reader and the window say of them, they say what is wrong and nothing of
+// the password. No server is needed: none is ever reached.
+TEST(MalformedServerPlace, IsRefusedSayingWhatIsWrongAndNothingOfItsPassword)
+{
+    const struct {
+        const char* place;
+        const char* password;
+        const char* told; // a part of what the operator is told
+    } places[] = {
+        {"postgresql://station:Qx7v%R2Zk9w@db.lab/readings", "Qx7v%R2Zk9w", "%25"},
+        {"postgresql://station@db.lab/readings?password=Hm4t%zP8Lw3", "Hm4t%zP8Lw3", "%25"},
+        {"postgresql://station:Vb6n@Tr9Xq2@db.lab/readings", "Vb6n@Tr9Xq2", "%40"},
+        {"postgresql://station:Jc5w/Ky3Nd8@db.lab/readings", "Jc5w/Ky3Nd8", "%2F"},
+        {"host=db.lab user=station password=Fp2s Wg7Rz4 dbname=readings", "Fp2s Wg7Rz4", "single quotes"},
+        {"host=db.lab user=station password='Lt8k Dm3Yv6 dbname=readings", "Lt8k Dm3Yv6", "not closed"},
+        {"host=db.lab user=station password Bz9q4Kc2Hy", "Bz9q4Kc2Hy", "without \"=\""},
+        {"host=db.lab user=station passwd=Wr3j8Gx5Pe", "Wr3j8Gx5Pe", "does not know"},
+        {"postgresql://station@db.lab/readings?passwd=Yd7m2Tq4Ks", "Yd7m2Tq4Ks", "does not know"},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.place);
+        const std::string told = p.told;
+        const auto check = [&](const CliRun& run, int status, const char* what) {
+            EXPECT_EQ(run.status, status) << what << ": " << run.err;
+            EXPECT_NE(run.err.find(told), std::string::npos) << what << ": " << run.err;
+            EXPECT_FALSE(HoldsPartOf(run.out + run.err, p.password)) << what << ": " << run.out << run.err;
+        };
+        SimulatedUnit unit(memoryOf(3));
+        const Station station("lab-1", p.place);
+        check(station.read(unit), 0, "read");
+        check(station.list(), 0, "archive list");
+        check(RunCli(wxFileName::GetTempDir(), {"archive", "list", "--archive", p.place}), 1, "archive list --archive");
+        check(station.sync(), 1, "archive sync");
+
+        // The window's message when it cannot read the archive.
+        const wxString place = wxString::FromUTF8(p.place);
+        try {
+            OpenArchive(place, ReadingArchive::Access::Read);
+            ADD_FAILURE() << "not refused";
+        } catch (const ArchiveError& e) {
+            const std::string shown = CannotReadArchive(place, e.reason()).utf8_string();
+            EXPECT_NE(shown.find(told), std::string::npos) << shown;
+            EXPECT_FALSE(HoldsPartOf(shown, p.password)) << shown;
+        }
+        EXPECT_FALSE(HoldsPartOf(DescribeArchive(place).utf8_string(), p.password)) << DescribeArchive(place);
     }
 }
