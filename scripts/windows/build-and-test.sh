@@ -10,9 +10,11 @@
 # install, the installed programs at work, a silent uninstall, the Path,
 # the installer in Russian (scripts/windows/install-check.sh; the
 # screenshots of the installed window, of its shortcut and of the Russian
-# installer are docs/screenshots/window-installed.png, shortcut-installed.png
-# and installer-ru.png). The programs' icon and version resources are
-# checked with wrestool.
+# installer are window-installed.png, shortcut-installed.png and
+# installer-ru.png in build-windows/screenshots/, or in docs/screenshots/
+# with MORVA_REDRAW_SCREENSHOTS=1). The programs' icon and version
+# resources are checked with wrestool. The Windows reader reaches an
+# archive server over TLS (scripts/windows/server-tls-check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -31,17 +33,29 @@ wx_prefix=$(bash scripts/windows/build-wx-msw.sh | tail -n 1)
 stamp "GoogleTest for Windows"
 gtest_prefix=$(bash scripts/windows/build-googletest.sh | tail -n 1)
 sqlite_prefix=$(bash scripts/windows/build-sqlite-msw.sh | tail -n 1)
+stamp "OpenSSL for Windows"
+openssl_prefix=$(bash scripts/windows/build-openssl-msw.sh | tail -n 1)
 stamp "libpq for Windows"
 libpq_prefix=$(bash scripts/windows/build-libpq-msw.sh | tail -n 1)
 echo "wxWidgets: $wx_prefix"
 echo "GoogleTest: $gtest_prefix"
 echo "SQLite: $sqlite_prefix"
+echo "OpenSSL: $openssl_prefix"
 echo "libpq: $libpq_prefix"
 
-stamp "native simulator and reader"
+# The screenshots that the README shows are redrawn only
+# when asked; otherwise a run leaves the tracked ones as they are.
+if [ "${MORVA_REDRAW_SCREENSHOTS:-0}" = 1 ]; then
+  shots=$root/docs/screenshots
+else
+  shots=$out/screenshots
+fi
+mkdir -p "$shots"
+
+stamp "native simulator, reader and test cluster"
 cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMORVA_BUILD_TESTS=OFF -DMORVA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$out/host" -j "$jobs" --target morva_unit_sim morva_reporter_cli
+  -DMORVA_BUILD_TESTS=ON -DMORVA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$out/host" -j "$jobs" --target morva_unit_sim morva_reporter_cli morva_tls_cluster
 
 # A private Wine prefix for this run, one wineserver for all of it.
 export WINEPREFIX=$out/wineprefix
@@ -158,7 +172,8 @@ cmake -S . -B "$out/cross" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_WERROR=ON -DMORVA_BUILD_BENCHMARKS=OFF \
   -DMORVA_WX_PREFIX="$wx_prefix" -DMORVA_GTEST_PREFIX="$gtest_prefix" \
-  -DMORVA_SQLITE_PREFIX="$sqlite_prefix" -DMORVA_LIBPQ_PREFIX="$libpq_prefix" >/dev/null
+  -DMORVA_SQLITE_PREFIX="$sqlite_prefix" -DMORVA_OPENSSL_PREFIX="$openssl_prefix" \
+  -DMORVA_LIBPQ_PREFIX="$libpq_prefix" >/dev/null
 cmake --build "$out/cross" -j "$jobs"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/cross/CMakeCache.txt")
 
@@ -215,8 +230,7 @@ fi
 stamp "an archive server under Wine"
 # libpq works in the Windows reader: a server on this machine that is not
 # there is named without its password and refused with the system's
-# reason; a place that asks for TLS, which this libpq lacks, is refused
-# before anything is sent.
+# reason.
 check_server_refusal() { # PLACE EXPECTED...
   local place=$1 err
   shift
@@ -233,8 +247,10 @@ check_server_refusal() { # PLACE EXPECTED...
 }
 check_server_refusal "postgresql://lab:s3cret@127.0.0.1:1/readings" \
   "The archive postgresql://lab@127.0.0.1:1/readings cannot be read: the archive server cannot be reached:"
-check_server_refusal "postgresql://lab:s3cret@127.0.0.1:1/readings?sslmode=require" \
-  "cannot reach an archive server over TLS (sslmode=require)"
+
+stamp "an archive server over TLS under Wine"
+bash scripts/windows/server-tls-check.sh "$out/cross/cli/morva_reporter_cli.exe" "$out/host/cli/morva_reporter_cli" \
+  "$out/host/tests/support/morva_tls_cluster" "$out/server-tls"
 
 stamp "tests under Wine"
 export MORVA_UNIT_CONTROL=$control
@@ -247,12 +263,15 @@ ctest --test-dir "$out/cross" -j 1 --output-on-failure
 stamp "window under Wine"
 rm -f "$out/window-windows.png"
 bash scripts/windows/window-check.sh "$out/cross/app/morva_reporter.exe" "$out/window-windows.png"
-# The README's picture is a copy, changed only by hand.
+# The README's picture is a copy, changed only when asked.
 if cmp -s "$out/window-windows.png" docs/screenshots/window-windows.png; then
   echo "The window looks as docs/screenshots/window-windows.png shows it"
+elif [ "${MORVA_REDRAW_SCREENSHOTS:-0}" = 1 ]; then
+  cp "$out/window-windows.png" docs/screenshots/window-windows.png
+  echo "docs/screenshots/window-windows.png redrawn"
 else
   echo "The window's screenshot differs from docs/screenshots/window-windows.png;" \
-    "copy $out/window-windows.png there if the change is meant"
+    "run with MORVA_REDRAW_SCREENSHOTS=1 if the change is meant"
 fi
 
 stamp "package and installer"
@@ -261,6 +280,6 @@ installer=$(tail -n 1 "$out/package.log")
 
 stamp "installer under Wine"
 bash scripts/windows/install-check.sh "$installer" "$out/host/cli/morva_reporter_cli" "$pty" "$out" \
-  docs/screenshots/window-installed.png "$out/cross/morva_reporter.ico" "$version"
+  "$shots/window-installed.png" "$out/cross/morva_reporter.ico" "$version"
 
 stamp "done"
