@@ -16,6 +16,11 @@ wxString ReadingLiveLock::PathOf(const wxString& archive, const wxString& uuid)
     return archive + Infix + uuid + Suffix;
 }
 
+ReadingLiveLock::ReadingLiveLock(const wxString& archive, const wxString& uuid)
+    : ReadingLiveLock(archive, uuid, Seam())
+{
+}
+
 void ReadingLiveLock::RemoveStale(const wxString& archive)
 {
     const wxLogNull quiet;

@@ -3,6 +3,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 // Tells that a reading is still going on: its program holds a lock on a
 // file of the reading's own beside the archive, which the system lets go
 // of when the program ends, however it ends. A reading that is
@@ -10,9 +12,23 @@
 // good. One source file per platform.
 class ReadingLiveLock {
 public:
+    // What a test may change in the way the lock is taken, to act in the
+    // moment between its steps or to take the way a file system without
+    // hard links needs.
+    struct Seam {
+        // Called once the lock is held and before its file bears the
+        // reading's name, where there is such a moment.
+        std::function<void()> beforeNamed;
+        // Names the file as on a file system without hard links (FAT, some
+        // network folders).
+        bool withoutHardLinks = false;
+    };
+
     // Takes the lock of the reading named `uuid` of the archive file at
-    // `archive`; throws ArchiveError when it cannot.
+    // `archive`; throws ArchiveError when it cannot, among others when
+    // another program holds it.
     ReadingLiveLock(const wxString& archive, const wxString& uuid);
+    ReadingLiveLock(const wxString& archive, const wxString& uuid, const Seam& seam);
     // Lets go of the lock and removes its file.
     ~ReadingLiveLock();
     ReadingLiveLock(const ReadingLiveLock&) = delete;

@@ -8,8 +8,10 @@
 
 // The file is opened unshared and goes with its last handle: whoever else
 // opens it while the reading lives is refused, and it is gone with the
-// program, however the program ends.
-ReadingLiveLock::ReadingLiveLock(const wxString& archive, const wxString& uuid)
+// program, however the program ends. It is made and held in one step, so
+// that nobody can open it in between: there is no moment for the seam to
+// act in, and no hard link is needed.
+ReadingLiveLock::ReadingLiveLock(const wxString& archive, const wxString& uuid, const Seam&)
     : m_path(PathOf(archive, uuid))
 {
     const HANDLE file = ::CreateFileW(m_path.wc_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,

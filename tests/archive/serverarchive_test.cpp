@@ -354,6 +354,31 @@ TEST_F(ServerArchiveTest, AReadingGoingOnIsSentAsFarAsItCameAndTheRestOnceItHasE
     EXPECT_EQ(shared.List().size(), 2u);
 }
 
+TEST_F(ServerArchiveTest, AReadingWhoseLockWasBeingTakenAsAnotherReaderStartedIsNotSentShort)
+{
+    FileArchive local(scratch / "archive.sqlite", ReadingArchive::Access::Write);
+    const wxString uuid = NewReadingUuid();
+    // Another reader beside the same archive starts, and removes the locks
+    // of killed programs, in the very moment this one takes its lock.
+    ReadingLiveLock::Seam seam;
+    seam.beforeNamed = [&] { ReadingLiveLock::RemoveStale(local.Path()); };
+    const auto live = std::make_unique<ReadingLiveLock>(local.Path(), uuid, seam);
+    const std::int64_t reading = local.BeginReading(factsOf("COM1"), uuid, Start);
+    local.Store(reading, {ArchivedTable{0, "No.\tText", 15}}, recordsOf(0, texts(0, 10)));
+
+    ServerArchive shared(server.place(), ReadingArchive::Access::Write);
+    const std::atomic<bool> stop{false};
+    ArchiveSync sync;
+    EXPECT_TRUE(sync.SendUnsent(local, shared, stop).sent.empty()) << "sent as cut off while it goes on";
+    EXPECT_EQ(local.Unsent(), std::vector<std::int64_t>{reading});
+    local.Store(reading, {}, recordsOf(0, texts(10, 15), 10));
+    local.EndReading(reading, ReadingEnd::Complete, wxString(), Start + wxTimeSpan::Minutes(1));
+    EXPECT_EQ(sync.SendUnsent(local, shared, stop).sent, std::vector<std::int64_t>{reading});
+    const ReadingSummary there = *shared.FindByUuid(uuid);
+    EXPECT_EQ(there.end, ReadingEnd::Complete);
+    EXPECT_EQ(there.recordCount, 15);
+}
+
 TEST_F(ServerArchiveTest, AReadingWhoseProgramIsGoneIsSettledAsInterruptedAndSentOnce)
 {
     FileArchive local(scratch / "archive.sqlite", ReadingArchive::Access::Write);
