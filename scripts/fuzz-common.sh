@@ -5,9 +5,13 @@
 fuzz_dir=build-fuzz
 fuzz_targets=(receive_path report_driver param_text archive_open unit_table web_query)
 
-build_fuzz_targets() {
-  cmake -S . -B "$fuzz_dir" -G Ninja -DMORVA_WERROR=ON -DMORVA_FUZZ=ON \
+configure_fuzz_targets() {
+  cmake -S . -B "$fuzz_dir" -G Ninja -DMORVA_WERROR=ON -DMORVA_FUZZ=ON -DMORVA_LINE_TABLES=ON \
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+}
+
+build_fuzz_targets() {
+  configure_fuzz_targets
   cmake --build "$fuzz_dir" -j "$(nproc)"
 }
 

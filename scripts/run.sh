@@ -7,8 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup-debian.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash scripts/setup-debian.sh --run
+# A build tree made here has no tests: their packages and their build are
+# the test command's (scripts/test.sh), which turns them on in the same tree.
+options=()
+if [ ! -f build/CMakeCache.txt ]; then
+  options=(-DMORVA_BUILD_TESTS=OFF -DMORVA_BUILD_BENCHMARKS=OFF -DMORVA_LINE_TABLES=ON)
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 window=""
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then window=yes; fi
 targets=(morva_unit_sim morva_reporter_cli)

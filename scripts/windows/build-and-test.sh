@@ -63,9 +63,12 @@ fi
 mkdir -p "$shots"
 
 stamp "native simulator, reader and test cluster"
-cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMORVA_BUILD_TESTS=ON -DMORVA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$out/host" -j "$jobs" --target morva_unit_sim morva_reporter_cli morva_tls_cluster
+# The Linux test command's tree, configured as it configures it: after that
+# command (as in CI) these are built already.
+host_tree=$root/build
+cmake -S . -B "$host_tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_WERROR=ON -DMORVA_LINE_TABLES=ON \
+  -DMORVA_BUILD_TESTS=ON -DMORVA_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$host_tree" -j "$jobs" --target morva_unit_sim morva_reporter_cli morva_tls_cluster
 
 # A private Wine prefix for this run, one wineserver for all of it.
 export WINEPREFIX=$out/wineprefix
@@ -108,7 +111,7 @@ stamp "simulated unit"
 # a reading without a report).
 memory=$out/reader-memory.txt
 awk 'BEGIN { RS = ""; ORS = "\n\n" } index($0, "\n") > 0' tools/sample-memory.txt >"$memory"
-"$out/host/tools/morva_unit_sim" --control --memory "$memory" >"$sim_out" &
+"$host_tree/tools/morva_unit_sim" --control --memory "$memory" >"$sim_out" &
 sim=$!
 for _ in $(seq 200); do
   [ "$(wc -l <"$sim_out")" -ge 2 ] && break
@@ -193,7 +196,7 @@ bash scripts/windows/resource-check.sh "$out/cross/morva_reporter.ico" "$version
   "$out/cross/app/morva_reporter.exe" "$out/cross/cli/morva_reporter_cli.exe"
 
 stamp "headless reader under Wine"
-bash scripts/windows/compare-reader.sh "$out/host/cli/morva_reporter_cli" \
+bash scripts/windows/compare-reader.sh "$host_tree/cli/morva_reporter_cli" \
   "$out/cross/cli/morva_reporter_cli.exe" "$pty" "$out/reader"
 
 stamp "kept readings' dialog under Wine"
@@ -203,7 +206,7 @@ bash scripts/windows/readings-check.sh "$out/cross/app/morva_reporter.exe" "$out
 
 stamp "web view under Wine"
 # The Windows reader serves the archive it kept as the Linux reader serves it.
-bash scripts/windows/serve-check.sh "$out/cross/cli/morva_reporter_cli.exe" "$out/host/cli/morva_reporter_cli" \
+bash scripts/windows/serve-check.sh "$out/cross/cli/morva_reporter_cli.exe" "$host_tree/cli/morva_reporter_cli" \
   "$out/serve"
 
 stamp "ports under Wine"
@@ -270,8 +273,8 @@ check_server_refusal "postgresql://lab:s3cret@127.0.0.1:1/readings" \
   "The archive postgresql://lab@127.0.0.1:1/readings cannot be read: the archive server cannot be reached:"
 
 stamp "an archive server over TLS under Wine"
-bash scripts/windows/server-tls-check.sh "$out/cross/cli/morva_reporter_cli.exe" "$out/host/cli/morva_reporter_cli" \
-  "$out/host/tests/support/morva_tls_cluster" "$out/server-tls"
+bash scripts/windows/server-tls-check.sh "$out/cross/cli/morva_reporter_cli.exe" "$host_tree/cli/morva_reporter_cli" \
+  "$host_tree/tests/support/morva_tls_cluster" "$out/server-tls"
 
 stamp "tests under Wine"
 export MORVA_UNIT_CONTROL=$control
@@ -300,7 +303,7 @@ WX_MSW_PREFIX=$wx_prefix bash scripts/windows/package.sh "$out/cross" "$out" | t
 installer=$(tail -n 1 "$out/package.log")
 
 stamp "installer under Wine"
-bash scripts/windows/install-check.sh "$installer" "$out/host/cli/morva_reporter_cli" "$pty" "$out" \
+bash scripts/windows/install-check.sh "$installer" "$host_tree/cli/morva_reporter_cli" "$pty" "$out" \
   "$shots/window-installed.png" "$out/cross/morva_reporter.ico" "$version"
 
 stamp "done"

@@ -27,10 +27,10 @@ build() {
     ./configure --host="$host" \
     --without-readline --without-zlib --without-icu --with-ssl=openssl --without-gssapi --without-ldap \
     --disable-nls
-  nice -n 19 make -C src/include
-  nice -n 19 make -C src/common libpgcommon_shlib.a
-  nice -n 19 make -C src/port libpgport_shlib.a
-  nice -n 19 make -C src/interfaces/libpq
+  nice -n 19 make -j2 -C src/include
+  nice -n 19 make -j2 -C src/common libpgcommon_shlib.a
+  nice -n 19 make -j2 -C src/port libpgport_shlib.a
+  nice -n 19 make -j2 -C src/interfaces/libpq
   # On Windows the makefiles' libpq.a is the import library of libpq.dll:
   # the static library is made of the objects themselves, without the
   # DLL's version resource, which would clash with the program's.

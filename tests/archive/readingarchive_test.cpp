@@ -344,13 +344,16 @@ TEST_F(ArchiveTest, ReadersMakingTheArchiveAtOnceAreNeverRefused)
         std::condition_variable started;
         bool go = false;
         for (int r = 0; r < Readers; ++r)
-            readers.emplace_back([&] {
+            // Each reader its own copy of the name: a wxString keeps its
+            // conversions in itself, so one string converted by several
+            // threads at once is a data race (seen as a leaked conversion).
+            readers.emplace_back([&, path = wxString(made)] {
                 {
                     std::unique_lock<std::mutex> lock(mutex);
                     started.wait(lock, [&] { return go; });
                 }
                 try {
-                    FileArchive archive(made, ReadingArchive::Access::Write, FileSystemKind::Local);
+                    FileArchive archive(path, ReadingArchive::Access::Write, FileSystemKind::Local);
                     archive.BeginReading(factsOf("COM1"), NewReadingUuid(), Start);
                 } catch (const ArchiveError& e) {
                     ++failed;
