@@ -183,7 +183,7 @@ fi
 stamp "cross build"
 cmake -S . -B "$out/cross" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_WERROR=ON -DMORVA_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_WERROR=ON -DMORVA_LINE_TABLES=ON -DMORVA_BUILD_BENCHMARKS=OFF \
   -DMORVA_WX_PREFIX="$wx_prefix" -DMORVA_GTEST_PREFIX="$gtest_prefix" \
   -DMORVA_SQLITE_PREFIX="$sqlite_prefix" -DMORVA_OPENSSL_PREFIX="$openssl_prefix" \
   -DMORVA_LIBPQ_PREFIX="$libpq_prefix" -DMORVA_XLSXWRITER_PREFIX="$xlsxwriter_prefix" \
