@@ -83,16 +83,24 @@ bool MemoryReader::ReadAllTables()
     } catch (const Exception& e) {
         if (e.code() != morva_velox::UnknownVariable)
             throw Exception("GetDataThread", 94, e.code());
-        if (t > 0) {
-            m_tableCount = t;
-            return true;
-        }
+        if (t > 0)
+            return EndTables(t);
     }
     // The unit has no table selection: its memory is one table.
     m_host.UpdateProgress(0, _("Reading table..."));
     if (!ReadTable(0))
         return false;
-    m_tableCount = 1;
+    return EndTables(1);
+}
+
+bool MemoryReader::EndTables(unsigned count)
+{
+    if (!m_anyRecords) {
+        m_lastError = _("There are no records in unit's nonvolatile memory");
+        m_host.ShowMessage(m_lastError, programName(), wxOK | wxICON_EXCLAMATION | wxCENTRE, true);
+        return false;
+    }
+    m_tableCount = count;
     return true;
 }
 
@@ -125,15 +133,24 @@ bool MemoryReader::ReadTable(std::uint16_t t)
     if (!ReadTableHeader(n, failures))
         return false;
     const wxString header = m_reportLines.Last();
-    if (n == 0) {
-        if (m_recorder)
-            m_recorder->Table(ArchivedTable{t, header, n});
-        m_lastError = _("There are no records in unit's nonvolatile memory");
-        m_host.ShowMessage(m_lastError, programName(),
-                           wxOK | wxICON_EXCLAMATION | wxCENTRE, true);
-        return false;
-    }
+    if (n == 0)
+        KeepEmptyTable(t, header);
+    else
+        ReadRecords(t, header, n, failures);
+    m_reportLines.Add(wxString());
+    PauseAfterTable();
+    return true;
+}
 
+void MemoryReader::KeepEmptyTable(std::uint16_t t, const wxString& header)
+{
+    // Its header alone: nothing to read, nothing to take from the archive.
+    if (m_recorder)
+        m_recorder->Table(ArchivedTable{t, header, 0});
+}
+
+void MemoryReader::ReadRecords(std::uint16_t t, const wxString& header, std::uint16_t n, int& failures)
+{
     const int step = (progressRange - 1) / n;
     m_host.UpdateProgress(0, wxString());
 
@@ -162,10 +179,8 @@ bool MemoryReader::ReadTable(std::uint16_t t)
             }
         }
     }
-
-    m_reportLines.Add(wxString());
-    PauseAfterTable();
-    return true;
+    // However it ended, the table holds at least its first record.
+    m_anyRecords = true;
 }
 
 std::uint16_t MemoryReader::TakeKeptRecords(std::uint16_t t, const wxString& header, std::uint16_t n,

@@ -16,12 +16,13 @@ class ReadingRecorder;
 
 // Reads the unit's whole nonvolatile memory, table by table and record by
 // record, into report lines: per table its header, its records and one empty
-// line. Retries failed transfers, reports progress and errors to its host
-// and hands the outcome over at the end. Shared by the window's reading
-// thread, the headless reader and the tests. With a recorder, every table
-// and record also goes to the archive as it is read; reading only new
-// records, a table's first records come from the archive when the unit
-// still holds them.
+// line. A table without records is read past, as its header alone; only a
+// memory whose every table is empty makes no report. Retries failed
+// transfers, reports progress and errors to its host and hands the outcome
+// over at the end. Shared by the window's reading thread, the headless
+// reader and the tests. With a recorder, every table and record also goes
+// to the archive as it is read; reading only new records, a table's first
+// records come from the archive when the unit still holds them.
 class MemoryReader {
 public:
     // Maximum of the progress gauge.
@@ -50,6 +51,13 @@ public:
 
 private:
     bool ReadTableHeader(std::uint16_t& count, int& failures);
+    void KeepEmptyTable(std::uint16_t t, const wxString& header);
+    // Reads the n records of table t after its header; throws when the
+    // table cannot be read.
+    void ReadRecords(std::uint16_t t, const wxString& header, std::uint16_t n, int& failures);
+    // Ends a reading of `count` tables: false, and the operator told so,
+    // when none of them holds a record.
+    bool EndTables(unsigned count);
     void ShowError(const wxString& text);
     void PauseAfterTable();
     void KeepEnd(bool ok, const std::optional<wxString>& error);
@@ -66,6 +74,8 @@ private:
     ReadingRecorder* m_recorder;
     bool m_onlyNew;
     bool m_cancelled = false;
+    // Whether a table read so far holds records.
+    bool m_anyRecords = false;
     // The last error shown, for the archive.
     wxString m_lastError;
 };

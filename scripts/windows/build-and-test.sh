@@ -107,11 +107,9 @@ start_xvfb 1024x768x24
 echo "Virtual display $DISPLAY"
 
 stamp "simulated unit"
-# The sample memory without tables that have no records (such a table ends
-# a reading without a report).
-memory=$out/reader-memory.txt
-awk 'BEGIN { RS = ""; ORS = "\n\n" } index($0, "\n") > 0' tools/sample-memory.txt >"$memory"
-"$host_tree/tools/morva_unit_sim" --control --memory "$memory" >"$sim_out" &
+# The sample memory as it is: a table without records would be reported as
+# its header alone by both readers.
+"$host_tree/tools/morva_unit_sim" --control --memory tools/sample-memory.txt >"$sim_out" &
 sim=$!
 for _ in $(seq 200); do
   [ "$(wc -l <"$sim_out")" -ge 2 ] && break

@@ -347,7 +347,8 @@ TEST_F(WindowTest, AboutShowsThePictureUntilClicked)
 
 TEST_F(WindowTest, GetDataWritesTheReportInTheChosenFormat)
 {
-    PlugUnit(Tables({2}));
+    // The middle table is empty: it is reported as its header alone.
+    PlugUnit(Tables({2, 0, 5}));
     OpenWindow();
     const struct {
         int selection;
@@ -368,6 +369,7 @@ TEST_F(WindowTest, GetDataWritesTheReportInTheChosenFormat)
         const wxString path = wxFileName(reports.path(), files[0]).GetFullPath();
         const wxString text = ReadText(path);
         EXPECT_TRUE(text.Contains("Table 1") && text.Contains("r1") && text.Contains("1.5")) << text;
+        EXPECT_TRUE(text.Contains("Table 2") && text.Contains("Table 3") && text.Contains("r4")) << text;
 
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "Report successfully generated in file " + path);
@@ -517,7 +519,8 @@ TEST_F(WindowTest, AClickAnywhereOnThePortListOpensIt)
 
 TEST_F(WindowTest, MessagesOfTheReadingComeFromTheMainThread)
 {
-    PlugUnit(Tables({2, 0, 5}));
+    // A unit without any record: the reading's message, and no report.
+    PlugUnit(Tables({0, 0}));
     OpenWindow();
     wxTEST_DIALOG(GetData(), ExpectMessage(shown, wxID_OK, [] {
         EXPECT_TRUE(wxIsMainThread());

@@ -179,6 +179,69 @@ TEST_F(KeptReadingTest, HowAReadingEnded)
     }
 }
 
+TEST_F(KeptReadingTest, ATableWithoutRecordsIsReportedAndKeptAsItsHeader)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> counts;
+        bool report; // false: no record at all, no report
+    };
+    const std::vector<Case> cases = {
+        {"the middle one empty", {2, 0, 5}, true},
+        {"the first one empty", {0, 3, 1}, true},
+        {"the last one empty", {4, 1, 0}, true},
+        {"all empty", {0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (wxFileName::FileExists(file()))
+            wxRemoveFile(file());
+        UnitMemory memory;
+        std::int64_t total = 0;
+        for (std::size_t t = 0; t < c.counts.size(); ++t) {
+            memory.addTable(wxString::Format("Table %zu\tDate\tChannel\tValue", t + 1), records(c.counts[t]));
+            total += c.counts[t];
+        }
+        SimulatedUnit unit(memory);
+        host = Host();
+        const ReportLines lines = read(unit);
+        const wxArrayString unitLines = memory.toReportLines();
+        // Every table was read, the empty ones as their header.
+        EXPECT_EQ(lines, ReportLines(unitLines.begin(), unitLines.end()));
+        EXPECT_TRUE(warning.empty()) << warning;
+
+        const ReadingSummary kept = only();
+        EXPECT_EQ(kept.tableCount, c.counts.size());
+        EXPECT_EQ(kept.recordCount, total);
+        EXPECT_EQ(FileArchive(file(), ReadingArchive::Access::Read).Lines(kept.id), lines);
+        if (!c.report) {
+            EXPECT_EQ(host.done, false);
+            EXPECT_EQ(host.messages, std::vector<wxString>{"There are no records in unit's nonvolatile memory"});
+            EXPECT_EQ(kept.end, ReadingEnd::Failed);
+            EXPECT_EQ(kept.error, "There are no records in unit's nonvolatile memory");
+            continue;
+        }
+        EXPECT_EQ(host.done, true);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(kept.end, ReadingEnd::Complete);
+        EXPECT_TRUE(kept.error.empty()) << kept.error;
+        ASSERT_EQ(tableCount, c.counts.size());
+        for (int format = ReportFormatRtf; format <= ReportFormatCsv; ++format) {
+            SCOPED_TRACE(format);
+            const std::string made = report(format, lines, tableCount);
+            // Each table once, with its header row, whether it has records or not.
+            for (std::size_t t = 1; t <= c.counts.size(); ++t) {
+                const std::string name = "Table " + std::to_string(t);
+                EXPECT_NE(made.find(name), std::string::npos) << name;
+                EXPECT_EQ(made.find(name), made.rfind(name)) << name;
+            }
+            EXPECT_EQ(report(format, FileArchive(file(), ReadingArchive::Access::Read).Lines(kept.id),
+                             kept.tableCount),
+                      made);
+        }
+    }
+}
+
 TEST_F(KeptReadingTest, AnArchiveThatCannotBeWrittenCostsTheReadingNothing)
 {
     // A file where the archive's folder should be.

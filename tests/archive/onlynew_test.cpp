@@ -239,3 +239,34 @@ TEST_F(OnlyNewTest, KeptRecordsWithAHoleAreNotTaken)
         EXPECT_GE(onlyNew.recordsRead, 40u);
     }
 }
+
+TEST_F(OnlyNewTest, ATableWithoutRecordsTakesNothingAndUpsetsNoOther)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<wxString>> before;
+        std::vector<std::vector<wxString>> after;
+        std::int64_t own;       // records the reading holds itself
+        std::size_t readFromUnit; // record texts asked of the unit
+    };
+    const std::vector<Case> cases = {
+        // Tables 1 and 3: first and last kept record checked, the new ones read.
+        {"empty before and after", {records(0, 30), {}, records(0, 5, "c")},
+         {records(0, 40), {}, records(0, 7, "c")}, 10 + 2, 2 + 10 + 2 + 2},
+        {"emptied since", {records(0, 30), records(0, 5, "b")}, {records(0, 30), {}}, 0, 2},
+        {"filled since", {records(0, 30), {}}, {records(0, 30), records(0, 4, "b")}, 4, 2 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (wxFileName::FileExists(file()))
+            wxRemoveFile(file());
+        read(memoryOf(c.before), false);
+        const UnitMemory after = memoryOf(c.after);
+        const Reading onlyNew = read(after, true);
+        const wxArrayString full = after.toReportLines();
+        EXPECT_EQ(onlyNew.lines, ReportLines(full.begin(), full.end()));
+        EXPECT_EQ(kept(onlyNew.id), onlyNew.lines);
+        EXPECT_EQ(ownRecords(onlyNew.id), c.own);
+        EXPECT_EQ(onlyNew.recordsRead, c.readFromUnit);
+    }
+}

@@ -246,6 +246,43 @@ TEST_F(CliTest, ReadsAReportInEveryFormat)
     }
 }
 
+TEST_F(CliTest, ReadsOnPastATableWithoutRecords)
+{
+    struct Row {
+        const char* name;
+        std::vector<int> counts;
+        int exitCode;
+    };
+    const Row rows[] = {
+        {"the middle table empty", {2, 0, 5}, 0},
+        {"every table empty", {0, 0}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UnitMemory memory;
+        for (std::size_t t = 0; t < row.counts.size(); ++t) {
+            std::vector<wxString> records;
+            for (int i = 0; i < row.counts[t]; ++i)
+                records.push_back(wxString::Format("%d\t%d.5", i + 1, i));
+            memory.addTable(wxString::Format("Table %zu\tValue", t + 1), records);
+        }
+        unit.reset(memory);
+        const Result r = run(readArgs("txt"), dir);
+        ASSERT_EQ(r.exitCode, row.exitCode) << r.err;
+        if (row.exitCode == 0) {
+            // The empty table is in the report as its header alone.
+            expectReportOfMemory(lastLine(r.out), memory, 2, dir);
+            EXPECT_EQ(r.err.find("There are no records"), std::string::npos) << r.err;
+            wxRemoveFile(lastLine(r.out));
+        } else {
+            EXPECT_NE(r.err.find("MORVA_Reporter: There are no records in unit's nonvolatile memory\n"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(reportCount(), 0u);
+        }
+    }
+}
+
 TEST_F(CliTest, OpenHandsTheReportToTheDesktop)
 {
     // A stand-in for the desktop's opener records what it was asked to open.

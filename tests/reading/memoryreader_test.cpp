@@ -149,15 +149,44 @@ TEST_F(ReaderTest, ReadsEveryTableInOrder)
     EXPECT_EQ(host.progress[4], std::make_pair(0, wxString("Reading table 2...")));
 }
 
-TEST_F(ReaderTest, EmptyTableEndsTheReadingWithoutReport)
+TEST_F(ReaderTest, EmptyTablesAreReadAsTheirHeaders)
 {
-    start(tables({2, 0, 5}));
-    reader->Read();
-    EXPECT_FALSE(host.done.value());
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "There are no records in unit's nonvolatile memory");
-    EXPECT_EQ(host.messages[0].caption, "MORVA_Reporter");
-    EXPECT_EQ(host.messages[0].style, wxOK | wxICON_EXCLAMATION | wxCENTRE);
+    // A table without records is read on past; only a memory without any
+    // record makes no report.
+    struct Row {
+        const char* name;
+        UnitMemory memory;
+        bool tableSelection;
+        bool report;
+    };
+    const Row rows[] = {
+        {"the middle one of three", tables({2, 0, 5}), true, true},
+        {"the first", tables({0, 3}), true, true},
+        {"the last", tables({4, 0}), true, true},
+        {"all of them", tables({0, 0, 0}), true, false},
+        {"the only table of a unit without table selection", tables({0}), false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.reset();
+        start(row.memory);
+        unit->setHasTableSelection(row.tableSelection);
+        reader->Read();
+        ASSERT_TRUE(host.done.has_value());
+        EXPECT_EQ(*host.done, row.report);
+        // Every table read, its header and empty line included.
+        EXPECT_EQ(lines(reader->GetReportLines()), lines(row.memory));
+        if (row.report) {
+            EXPECT_TRUE(host.messages.empty());
+            EXPECT_EQ(reader->GetTableCount(), row.memory.tableCount());
+            continue;
+        }
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, "There are no records in unit's nonvolatile memory");
+        EXPECT_EQ(host.messages[0].caption, "MORVA_Reporter");
+        EXPECT_EQ(host.messages[0].style, wxOK | wxICON_EXCLAMATION | wxCENTRE);
+        EXPECT_TRUE(host.messages[0].parented);
+    }
 }
 
 TEST_F(ReaderTest, UnitWithoutTableSelectionIsOneTable)
