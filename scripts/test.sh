@@ -65,6 +65,12 @@ wait_behind build-asan
 
 phase "tests with AddressSanitizer and UndefinedBehaviorSanitizer (the fuzz build behind them)"
 build_behind "$fuzz_dir"
+# The tests' times in the normal build, so that ctest starts the long ones
+# first here too (a tree's own times replace them once it has run).
+if [ ! -f build-asan/Testing/Temporary/CTestCostData.txt ] && [ -f build/Testing/Temporary/CTestCostData.txt ]; then
+  mkdir -p build-asan/Testing/Temporary
+  cp build/Testing/Temporary/CTestCostData.txt build-asan/Testing/Temporary/
+fi
 (
   # Any report aborts the test, so that it fails.
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
