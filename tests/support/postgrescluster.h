@@ -20,6 +20,16 @@
 // 127.0.0.1 and localhost) signed by a certificate authority of the
 // cluster's own (certificateAuthorityFile()); there only the password role
 // is let in, only over TLS.
+//
+// initdb costs a second or two of CPU, and the suites start dozens of
+// clusters side by side; so by default a cluster's data folder is a copy of
+// a template: a cluster made once per effective user and server
+// installation (initdb, the password role and the database, then a clean
+// stop), kept under /tmp for every later test of any build tree. The first
+// cluster that finds none makes it, under a lock, in a folder of its own
+// that takes the template's name only once it is complete. A template that
+// is not the server user's own or lacks PG_VERSION is never copied: that
+// cluster runs initdb itself, as Making::Initdb always does.
 
 #include <initializer_list>
 #include <string>
@@ -38,8 +48,25 @@ public:
     // Where Debian installs the server: one folder per major version,
     // <root>/<major>/bin/{initdb,pg_ctl,postgres}.
     static constexpr const char* DebianServerRoot = "/usr/lib/postgresql";
+    // Where templates and their lock files are kept.
+    static constexpr const char* DefaultTemplateRoot = "/tmp";
 
     enum class Listening { SocketOnly, SocketAndTls };
+    // How the cluster's data folder comes to be.
+    enum class Making {
+        // A copy of the template (made first when there is none yet); as
+        // Initdb when no fit template can be had.
+        CopyOfTemplate,
+        // initdb into the cluster's folder, then the role and the database.
+        Initdb,
+    };
+
+    struct Options {
+        Listening listening = Listening::SocketOnly;
+        Making making = Making::CopyOfTemplate;
+        std::string templateRoot = DefaultTemplateRoot;
+        std::string serverRoot = DebianServerRoot;
+    };
 
     // The bin folder of the newest server under `serverRoot`, empty when
     // there is none.
@@ -47,13 +74,21 @@ public:
     // Empty when a cluster can be started here; otherwise why not, for
     // GTEST_SKIP() << reason.
     static std::string unavailableReason(const std::string& serverRoot = DebianServerRoot);
+    // The template folder for this effective user and the newest server
+    // under `serverRoot` (its version, and the size and time of its
+    // postgres program, so that an upgraded package gets a new template);
+    // empty when there is no server. The data folder is its "data".
+    static std::string templateFolder(const std::string& templateRoot = DefaultTemplateRoot,
+                                      const std::string& serverRoot = DebianServerRoot);
 
-    // Makes the folder, runs initdb, starts the server (pg_ctl -w) and
-    // creates the password role and the database. Throws std::runtime_error
-    // (with the tail of the folder's logs) when any step fails, leaving
-    // nothing behind.
+    // Makes the folder, copies the template into it or runs initdb, starts
+    // the server (pg_ctl -w) and creates the password role and the database
+    // where the template did not bring them. Throws std::runtime_error (with
+    // the tail of the folder's logs) when any step fails, leaving nothing
+    // behind.
     explicit PostgresCluster(const std::string& serverRoot = DebianServerRoot);
     explicit PostgresCluster(Listening listening, const std::string& serverRoot = DebianServerRoot);
+    explicit PostgresCluster(const Options& options);
     // Stops the server at once (immediate mode, waiting until every server
     // process has gone) and removes the folder.
     ~PostgresCluster();
@@ -85,6 +120,9 @@ public:
     std::string dataFolder() const { return m_folder + "/data"; }
     int port() const { return m_port; }
     bool running() const { return m_running; }
+    // How the data folder was made: Initdb also where a copy was asked for
+    // and no fit template could be had.
+    Making made() const { return m_made; }
     // The server's main process (postmaster), 0 while stopped.
     pid_t serverProcessId() const;
 
@@ -101,7 +139,8 @@ public:
     void Restart();
 
 private:
-    void initialise();
+    void initialise(const Options& options);
+    bool copiedTemplate(const std::string& templateRoot);
     void configure() const;
     void configureTls() const;
     void startServerOnFreePort();
@@ -120,6 +159,7 @@ private:
     bool m_dropRoot = false;
     bool m_tls = false;
     bool m_running = false;
+    Making m_made = Making::Initdb;
 };
 
 } // namespace morva_test

@@ -1,6 +1,8 @@
 // The throwaway PostgreSQL cluster that the archive's server tests run
 // against: it answers, keeps its roles apart, stops and starts on demand,
-// and leaves neither a process nor a file behind.
+// and leaves neither a process nor a file behind; copied from a template or
+// made by initdb, it is the same, and a template not fit to trust is never
+// copied.
 
 #include "support/otheruser.h"
 #include "support/postgrescluster.h"
@@ -11,18 +13,26 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+namespace fs = std::filesystem;
 using morva_test::PostgresCluster;
+using Making = PostgresCluster::Making;
 
 struct ConnectionCloser {
     void operator()(PGconn* c) const { PQfinish(c); }
@@ -103,6 +113,57 @@ uid_t processOwner(pid_t pid)
     }
     throw std::runtime_error("no owner for process " + std::to_string(pid));
 }
+
+// The user the server runs as, who owns its data folder.
+uid_t serverUser() { return ::geteuid() == 0 ? 65534 : ::geteuid(); }
+
+PostgresCluster::Options making(Making how, const std::string& templateRoot = PostgresCluster::DefaultTemplateRoot)
+{
+    PostgresCluster::Options options;
+    options.making = how;
+    options.templateRoot = templateRoot;
+    return options;
+}
+
+void expectBothRolesAnswer(const PostgresCluster& cluster)
+{
+    EXPECT_EQ(askOnce(cluster.superuserConnection(), "SELECT current_user"), PostgresCluster::SuperuserName);
+    EXPECT_EQ(askOnce(cluster.passwordConnection(), "SELECT current_user"), PostgresCluster::PasswordRoleName);
+    EXPECT_EQ(askOnce(cluster.wrongPasswordConnection(), "SELECT 1"), std::nullopt);
+}
+
+// A folder for templates of the test's own, which the server's user may
+// enter; removed with everything in it.
+class TemplateRoot {
+public:
+    TemplateRoot()
+    {
+        char pattern[] = "/tmp/morva-pgroot-XXXXXX";
+        if (!::mkdtemp(pattern) || ::chmod(pattern, 0755) != 0)
+            throw std::runtime_error("cannot make a folder for templates");
+        m_path = pattern;
+    }
+    ~TemplateRoot()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TemplateRoot(const TemplateRoot&) = delete;
+    TemplateRoot& operator=(const TemplateRoot&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string templateFolder() const { return PostgresCluster::templateFolder(m_path); }
+    std::set<std::string> names() const
+    {
+        std::set<std::string> out;
+        for (const auto& entry : fs::directory_iterator(m_path))
+            out.insert(entry.path().filename().string());
+        return out;
+    }
+
+private:
+    std::string m_path;
+};
 
 class PostgresClusterTest : public ::testing::Test {
 protected:
@@ -268,6 +329,109 @@ TEST_F(PostgresClusterTest, RunsAsAnOrdinaryUserWithoutChangingUser)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(PostgresClusterTest, CopiedOrMadeByInitdbItIsTheSame)
+{
+    for (const Making how : {Making::CopyOfTemplate, Making::Initdb}) {
+        SCOPED_TRACE(how == Making::CopyOfTemplate ? "a copy of the template" : "initdb");
+        const PostgresCluster cluster(making(how));
+        EXPECT_EQ(cluster.made(), how);
+        expectBothRolesAnswer(cluster);
+        struct stat data {};
+        ASSERT_EQ(::stat(cluster.dataFolder().c_str(), &data), 0);
+        EXPECT_EQ(data.st_mode & 0777, 0700u);
+        EXPECT_EQ(data.st_uid, serverUser());
+        EXPECT_EQ(askOnce(cluster.superuserConnection(), "SHOW unix_socket_directories"), cluster.socketFolder());
+    }
+    // The clusters' settings went to their own copies, never to the template.
+    std::ifstream conf(PostgresCluster::templateFolder() + "/data/postgresql.conf");
+    const std::string text((std::istreambuf_iterator<char>(conf)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("max_connections"), std::string::npos) << "no template's configuration";
+    EXPECT_EQ(text.find("unix_socket_directories = '/tmp/morva-pg-"), std::string::npos) << text;
+}
+
+TEST_F(PostgresClusterTest, AnUnfitTemplateIsNotCopied)
+{
+    const TemplateRoot root;
+    {
+        const PostgresCluster first(making(Making::CopyOfTemplate, root.path()));
+        ASSERT_EQ(first.made(), Making::CopyOfTemplate);
+    }
+    const std::string folder = root.templateFolder();
+    const std::string version = folder + "/data/PG_VERSION";
+    const std::string aside = root.path() + "/aside";
+    // Each way of spoiling the template is undone after its case, so that
+    // the last cluster shows the template was left as it was.
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> spoil;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"without PG_VERSION", false, [&] { fs::rename(version, aside); }, [&] { fs::rename(aside, version); }},
+        {"another user's", true, [&] { ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0); },
+         [&] { ASSERT_EQ(::chown(folder.c_str(), serverUser(), 65534), 0); }},
+        {"open to others' writing", false, [&] { fs::permissions(folder, fs::perms::all); },
+         [&] { fs::permissions(folder, fs::perms::owner_all); }},
+        {"a file in its place", false, [&] { fs::rename(folder, aside); std::ofstream(folder) << "not a template\n"; },
+         [&] { fs::remove(folder); fs::rename(aside, folder); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] \"" << c.what << "\" needs root to give the template away\n";
+            continue;
+        }
+        c.spoil();
+        {
+            const PostgresCluster cluster(making(Making::CopyOfTemplate, root.path()));
+            EXPECT_EQ(cluster.made(), Making::Initdb);
+            expectBothRolesAnswer(cluster);
+        }
+        c.undo();
+    }
+    const PostgresCluster last(making(Making::CopyOfTemplate, root.path()));
+    EXPECT_EQ(last.made(), Making::CopyOfTemplate);
+    expectBothRolesAnswer(last);
+}
+
+TEST_F(PostgresClusterTest, WhereNoTemplateCanBeMadeInitdbMakesTheCluster)
+{
+    const PostgresCluster cluster(making(Making::CopyOfTemplate, "/nonexistent/morva-templates"));
+    EXPECT_EQ(cluster.made(), Making::Initdb);
+    expectBothRolesAnswer(cluster);
+}
+
+TEST_F(PostgresClusterTest, ClustersStartingTogetherMakeOneTemplateAndCopyIt)
+{
+    const TemplateRoot root;
+    constexpr int Clusters = 3;
+    std::vector<std::string> outcomes(Clusters);
+    {
+        std::vector<std::thread> starters;
+        for (int i = 0; i < Clusters; ++i) {
+            starters.emplace_back([&root, &outcome = outcomes[i]] {
+                try {
+                    const PostgresCluster cluster(making(Making::CopyOfTemplate, root.path()));
+                    outcome = cluster.made() == Making::CopyOfTemplate ? "copied" : "made by initdb";
+                    outcome += askOnce(cluster.passwordConnection(), "SELECT 1") == std::optional<std::string>("1")
+                                   ? ", answers"
+                                   : ", does not answer";
+                } catch (const std::exception& e) {
+                    outcome = e.what();
+                }
+            });
+        }
+        for (std::thread& t : starters)
+            t.join();
+    }
+    for (const std::string& outcome : outcomes)
+        EXPECT_EQ(outcome, "copied, answers");
+    // The template and its lock file, and no folder a template was made in.
+    const std::string name = fs::path(root.templateFolder()).filename().string();
+    EXPECT_EQ(root.names(), (std::set<std::string>{name, name + ".lock"}));
 }
 
 TEST(PostgresCluster, MissingServerIsReportedForSkipping)
