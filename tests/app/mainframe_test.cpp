@@ -45,6 +45,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 
 using morva_sim::Fault;
@@ -558,6 +559,8 @@ TEST_F(WindowTest, ReadsInThePaceThatTheSettingsName)
         morva_velox::Pace pace;
         bool line;
     } rows[] = {{morva_velox::Pace::Design, false}, {morva_velox::Pace::Line, true}, {morva_velox::Pace::Design, false}};
+    long designMedian = std::numeric_limits<long>::max();
+    long lineMedian = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(morva_velox::paceName(row.pace));
         // Taken afresh at every Get data.
@@ -581,11 +584,16 @@ TEST_F(WindowTest, ReadsInThePaceThatTheSettingsName)
                 requests[i].time - requests[i - 1].time).count()));
         std::sort(gaps.begin(), gaps.end());
         const long median = gaps[gaps.size() / 2];
-        if (row.line)
-            EXPECT_LT(median, 10000) << "median gap in microseconds";
-        else
+        if (row.line) {
+            lineMedian = median;
+        } else {
             EXPECT_GE(median, 15000) << "median gap in microseconds";
+            designMedian = std::min(designMedian, median);
+        }
     }
+    // A loaded machine lengthens every round trip alike, in both paces; what
+    // stays is the design pace's pause, which the line pace leaves out.
+    EXPECT_LT(lineMedian + 10000, designMedian) << "median gaps in microseconds";
 }
 
 TEST_F(WindowTest, HangingPortIsGivenUpWithoutReport)

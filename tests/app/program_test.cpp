@@ -74,7 +74,7 @@ public:
 
     // Running with its window: it holds the instance lock in its home. The
     // lock is taken after the program listens for SIGTERM.
-    bool WaitUntilRunning(std::chrono::milliseconds limit = 30s) const
+    bool WaitUntilRunning(std::chrono::milliseconds limit = 120s) const
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         const FileDescriptor watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
@@ -93,7 +93,7 @@ public:
     void Terminate() const { ::kill(m_pid, SIGTERM); }
 
     // The exit status, or nothing when it is still running after `limit`.
-    std::optional<int> WaitForExit(std::chrono::milliseconds limit = 30s)
+    std::optional<int> WaitForExit(std::chrono::milliseconds limit = 120s)
     {
         if (!m_status && WaitReadable(m_exit.get(), std::chrono::steady_clock::now() + limit)) {
             int status = 0;

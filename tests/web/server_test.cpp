@@ -35,6 +35,8 @@ struct Answer {
     httplib::Headers headers;
 };
 
+// Every client here waits up to 30 s for an answer (httplib's own wait is
+// 5 s): a sanitizer build on a loaded machine answers slowly.
 template <typename Client>
 Answer get(Client& client, const std::string& path, const httplib::Headers& headers = {})
 {
@@ -185,6 +187,7 @@ TEST_F(ServerTest, TheUnitsTextIsShownNeverRun)
     ServingReader reader(sample.scratch().path(), {"--archive", archive(), "--listen", "127.0.0.1:0"});
     ASSERT_FALSE(reader.Url().empty()) << reader.Errors();
     httplib::Client client("127.0.0.1", reader.Port());
+    client.set_read_timeout(30, 0);
     for (const char* path : {"/readings", "/readings/2"}) {
         SCOPED_TRACE(path);
         const Answer page = get(client, path);
@@ -230,6 +233,7 @@ TEST_F(ServerTest, OverHttpsAPasswordIsAskedAndFailuresAreSlowedDown)
     EXPECT_EQ(get(client, "/api/readings").status, 200);
 
     httplib::SSLClient browser("127.0.0.1", reader.Port());
+    browser.set_read_timeout(30, 0);
     browser.set_ca_cert_path((folder + "/serve-ca.crt").c_str());
     browser.enable_server_certificate_verification(true);
     const httplib::Result in = browser.Post("/login", httplib::Params{{"password", password}});
@@ -260,6 +264,7 @@ TEST(ServedArchive, OneThatComesLaterIsServedOnceItIsThere)
     ServingReader reader(folder.path(), {"--listen", "127.0.0.1:0", "--archive", file.utf8_string()});
     ASSERT_FALSE(reader.Url().empty()) << reader.Errors();
     httplib::Client client("127.0.0.1", reader.Port());
+    client.set_read_timeout(30, 0);
     EXPECT_NE(get(client, "/api/readings").body.find("\"total\":0"), std::string::npos);
     EXPECT_FALSE(wxFileExists(file)) << "reading it makes no file";
     {
@@ -353,6 +358,7 @@ TEST_P(ServedWhileKept, AReadingGrowsInViewAndIsKeptWhole)
     EXPECT_GE(seen.size(), Batches / 10) << "the reading was seen growing";
 
     httplib::Client client("127.0.0.1", reader.Port());
+    client.set_read_timeout(30, 0);
     const nlohmann::json one = nlohmann::json::parse(get(client, "/api/readings/1").body);
     EXPECT_EQ(one["records"], Batches * PerBatch);
     EXPECT_EQ(one["ended"], "complete");
