@@ -15,9 +15,15 @@ const EndName EndNames[] = {
     {ReadingEnd::Complete, "complete", L"complete"},
     {ReadingEnd::Cancelled, "cancelled", L"cancelled"},
     {ReadingEnd::Failed, "failed", L"failed"},
+    {ReadingEnd::InProgress, "in progress", L"in progress"},
 };
 
 } // namespace
+
+bool HasEnded(ReadingEnd end)
+{
+    return end == ReadingEnd::Complete || end == ReadingEnd::Cancelled || end == ReadingEnd::Failed;
+}
 
 const char* ReadingEndKey(ReadingEnd end)
 {
@@ -43,6 +49,7 @@ wxString ReadingEndText(ReadingEnd end)
     case ReadingEnd::Complete: return _("complete");
     case ReadingEnd::Cancelled: return _("cancelled");
     case ReadingEnd::Failed: return _("failed");
+    case ReadingEnd::InProgress: return _("in progress");
     case ReadingEnd::Interrupted:
     default: return _("interrupted");
     }

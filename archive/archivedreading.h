@@ -6,12 +6,17 @@
 
 #include <cstdint>
 
-// How a kept reading ended. A reading is "interrupted" from its start until
-// it ends properly, so one whose program was killed stays so.
-enum class ReadingEnd { Interrupted, Complete, Cancelled, Failed };
+// How a kept reading ended. A reading that has not ended is "in progress"
+// while its program is known to be at it (see FileArchive and
+// ServerArchive), else "interrupted": one whose program was killed stays
+// so. Only the last three are ever kept as a reading's end.
+enum class ReadingEnd { Interrupted, Complete, Cancelled, Failed, InProgress };
 
-// The name kept in the archive ("complete", ...), and back; an unknown name
-// counts as interrupted.
+// Whether the reading has ended: complete, cancelled or failed.
+bool HasEnded(ReadingEnd end);
+
+// The name kept in the archive ("complete", ...) or shown to scripts ("in
+// progress"), and back; an unknown name counts as interrupted.
 const char* ReadingEndKey(ReadingEnd end);
 ReadingEnd ReadingEndFromKey(const wxString& key);
 // The translated word for the operator.
@@ -33,7 +38,7 @@ struct ReadingSummary {
     wxString uuid; // the reading's own name, the same in every archive
     ReadingFacts facts;
     wxDateTime started;
-    wxDateTime ended; // invalid while interrupted
+    wxDateTime ended; // invalid until it ends
     ReadingEnd end = ReadingEnd::Interrupted;
     wxString error;
     unsigned tableCount = 0;

@@ -55,11 +55,14 @@ bool ArchiveSync::Send(FileArchive& local, ServerArchive& server, std::int64_t r
     // A reading is sent to its end once it has ended, or once nobody holds
     // its lock: then it was cut off for good, and stays "interrupted". Its
     // program lets go of the lock only after marking its end.
-    bool whole = summary->end != ReadingEnd::Interrupted;
+    bool whole = HasEnded(summary->end);
     if (!whole && !goingOn && !ReadingLiveLock::IsHeld(local.Path(), summary->uuid)) {
         summary = local.Find(reading);
         whole = true;
     }
+    // Sent as it goes on, it tells the server so (see ServerArchive::Keep).
+    if (!whole)
+        summary->end = ReadingEnd::InProgress;
     auto shipped = m_shipped.find(reading);
     if (shipped == m_shipped.end())
         shipped = m_shipped.emplace(reading, server.KeptCounts(summary->uuid)).first;

@@ -1,6 +1,7 @@
 #include "archive/filearchive.h"
 
 #include "archive/archiveerror.h"
+#include "archive/readinglivelock.h"
 #include "archive/readinguuid.h"
 #include "archive/sqlitestatement.h"
 #include "archive/summarycolumns.h"
@@ -78,8 +79,6 @@ const char* const SummaryColumns = "SELECT id, started, ended, port, device, bau
 // A file of the first layout, read as it is: no station, no uuid.
 const char* const FirstSummaryColumns = "SELECT id, started, ended, port, device, baud, pace, version, outcome, "
                                         "error, table_count, record_count, '', '' FROM readings ";
-
-ReadingSummary SummaryOf(const SqliteStatement& row) { return SummaryFromColumns(row); }
 
 // Runs `work` inside a transaction begun by `begin`, committed when the
 // work ends and rolled back when it throws.
@@ -398,6 +397,18 @@ void FileArchive::BindFilter(SqliteStatement& statement, const ReadingFilter& fi
     statement.Bind(1, filter.station)
         .Bind(2, filter.port)
         .Bind(3, filter.since.IsValid() ? ArchiveMilliseconds(filter.since) : std::numeric_limits<std::int64_t>::min());
+}
+
+// A reading that has not ended is in progress while its program holds its
+// lock, whichever program asks (and a lock file nobody holds goes, as
+// whenever one is asked about). One of the first layout has no uuid, and so
+// no lock; nor has one whose uuid could name no lock file beside this one.
+ReadingSummary FileArchive::SummaryOf(const SqliteStatement& row) const
+{
+    ReadingSummary summary = SummaryFromColumns(row);
+    if (!HasEnded(summary.end) && IsReadingUuid(summary.uuid) && ReadingLiveLock::IsHeld(m_path, summary.uuid))
+        summary.end = ReadingEnd::InProgress;
+    return summary;
 }
 
 void FileArchive::EachReading(const ReadingFilter& filter,

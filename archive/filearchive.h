@@ -94,6 +94,8 @@ private:
     // parameters 1 to 3.
     std::string FilterCondition() const;
     static void BindFilter(SqliteStatement& statement, const ReadingFilter& filter);
+    // The summary of a row of SummaryQuery's columns, as it stands now.
+    ReadingSummary SummaryOf(const SqliteStatement& row) const;
 
     // How many readings passed a list's filter when last counted, until the
     // file changes: a page of a long list need not count them all again.

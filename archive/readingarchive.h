@@ -24,7 +24,7 @@ public:
 
     virtual ~ReadingArchive() = default;
 
-    // A new reading, "interrupted" until it ends; returns its number.
+    // A new reading, with no end until EndReading; returns its number.
     // `uuid` names it in every archive that ever holds it.
     virtual std::int64_t BeginReading(const ReadingFacts& facts, const wxString& uuid, const wxDateTime& started) = 0;
     // Adds to the reading, in one transaction, what it lacks of these tables

@@ -7,9 +7,9 @@
 
 // Tells that a reading is still going on: its program holds a lock on a
 // file of the reading's own beside the archive, which the system lets go
-// of when the program ends, however it ends. A reading that is
-// "interrupted" in the archive while nobody holds its lock was cut off for
-// good. One source file per platform.
+// of when the program ends, however it ends. A reading that has not ended
+// is "in progress" while its lock is held; while nobody holds it, it was
+// cut off for good and is "interrupted". One source file per platform.
 class ReadingLiveLock {
 public:
     // What a test may change in the way the lock is taken, to act in the

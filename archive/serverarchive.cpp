@@ -52,6 +52,19 @@ CREATE TABLE morva_ends(
 );
 )";
 
+// When stations sent part of a reading that had not ended, and whether it
+// was going on then ("live") or cut off for good: a reading is in progress
+// while its station sends it. Made with the tables; added to a server whose
+// tables an earlier version made, whose programs go on without it.
+const char* const SendsSchema = R"(
+CREATE TABLE IF NOT EXISTS morva_sends(
+  reading bigint NOT NULL REFERENCES morva_readings(id),
+  sent_at timestamptz NOT NULL DEFAULT now(),
+  live boolean NOT NULL
+);
+CREATE INDEX IF NOT EXISTS morva_sends_by_reading ON morva_sends(reading, sent_at);
+)";
+
 // Held by whoever makes the tables, so that two stations starting at once
 // make them once. "MRVA". Taken before the transaction that looks for the
 // tables begins, which so sees what another station made meanwhile.
@@ -63,9 +76,10 @@ const char* const SchemaUnlock = "SELECT pg_advisory_unlock(1297241665)";
     "GREATEST(t.taken, COALESCE((SELECT max(r.idx) + 1 FROM morva_records r WHERE r.reading = t.reading "            \
     "AND r.table_number = t.number), 0))"
 
-const char* const SummaryQuery
-    = "SELECT g.id, g.started, e.ended, g.port, g.device, g.baud, g.pace, g.version, "
-      "COALESCE(e.outcome, 'interrupted'), COALESCE(e.error, ''), "
+// The summary's columns around its ending, which SummaryQuery puts between.
+const char* const SummaryHead = "SELECT g.id, g.started, e.ended, g.port, g.device, g.baud, g.pace, g.version, ";
+const char* const SummaryTail
+    = ", COALESCE(e.error, ''), "
       "COALESCE(e.table_count, (SELECT count(*) FROM morva_tables t WHERE t.reading = g.id)), "
       "COALESCE(e.record_count, (SELECT COALESCE(sum(" MORVA_KEPT "), 0) FROM morva_tables t "
       "WHERE t.reading = g.id)), g.station, g.uuid::text "
@@ -121,6 +135,23 @@ ServerArchive::ServerArchive(const wxString& place, Access access, const std::at
     CheckSchema(access);
 }
 
+void ServerArchive::SetLiveWindow(std::chrono::milliseconds window) { m_liveWindow = window; }
+
+std::string ServerArchive::SummaryQuery() const
+{
+    if (!m_readsSends)
+        return std::string(SummaryHead) + "COALESCE(e.outcome, 'interrupted')" + SummaryTail;
+    // By the server's clock, which stamped the sends: the stations' own
+    // clocks need not agree.
+    const std::string ending
+        = "CASE WHEN e.outcome IS NOT NULL THEN e.outcome "
+          "WHEN (SELECT s.live AND s.sent_at > now() - interval '1 millisecond' * "
+        + std::to_string(m_liveWindow.count())
+        + " FROM morva_sends s WHERE s.reading = g.id ORDER BY s.sent_at DESC, s.live LIMIT 1) "
+          "THEN 'in progress' ELSE 'interrupted' END";
+    return SummaryHead + ending + SummaryTail;
+}
+
 void ServerArchive::CheckSchema(Access access)
 {
     const auto version = [this]() -> std::optional<std::int64_t> {
@@ -138,6 +169,7 @@ void ServerArchive::CheckSchema(Access access)
                 if (found)
                     return;
                 m_db.Run(Schema);
+                m_db.Run(SendsSchema);
                 m_db.Execute("INSERT INTO morva_archive(version) VALUES($1)", {PgConnection::Of(SchemaVersion)});
                 found = SchemaVersion;
             });
@@ -152,6 +184,38 @@ void ServerArchive::CheckSchema(Access access)
     if (found && *found < 1)
         throw ArchiveError(_("the database holds no archive of readings"));
     m_hasTables = found.has_value();
+    if (m_hasTables)
+        CheckSends(access);
+}
+
+void ServerArchive::CheckSends(Access access)
+{
+    // What this role may do with the send times, if they are kept; a role
+    // that may neither read nor write them goes on without them. True when
+    // they are not kept and the role may add them.
+    const auto look = [this] {
+        const PgResult rights
+            = m_db.Execute("SELECT c IS NULL, COALESCE(has_table_privilege(c, 'SELECT'), false), "
+                           "COALESCE(has_table_privilege(c, 'INSERT'), false), "
+                           "COALESCE(has_schema_privilege(current_schema(), 'CREATE'), false) "
+                           "FROM (SELECT to_regclass('morva_sends') AS c) s");
+        m_readsSends = rights.Text(0, 1) == "t";
+        m_writesSends = rights.Text(0, 2) == "t";
+        return rights.Text(0, 0) == "t" && rights.Text(0, 3) == "t";
+    };
+    if (!look() || access != Access::Write)
+        return;
+    // Tables of an earlier version: the send times are added beside them,
+    // once however many stations start at the same time.
+    m_db.Execute(SchemaLock);
+    try {
+        Transaction([&] { m_db.Run(SendsSchema); });
+    } catch (...) {
+        m_db.Execute(SchemaUnlock);
+        throw;
+    }
+    m_db.Execute(SchemaUnlock);
+    look();
 }
 
 void ServerArchive::Transaction(const std::function<void()>& work) const
@@ -184,10 +248,27 @@ std::int64_t ServerArchive::Keep(const ReadingSummary& reading, const std::vecto
     Transaction([&] {
         id = BeginWork(reading.facts, reading.uuid, reading.started);
         StoreWork(id, tables, records);
-        if (reading.end != ReadingEnd::Interrupted)
+        if (HasEnded(reading.end))
             EndWork(id, reading.end, reading.error, reading.ended);
+        else
+            StampSend(id, reading.end == ReadingEnd::InProgress);
     });
     return id;
+}
+
+void ServerArchive::StampSend(std::int64_t reading, bool live) const
+{
+    if (!m_writesSends)
+        return;
+    if (!live) {
+        m_db.Execute("INSERT INTO morva_sends(reading, live) VALUES($1, false)", {PgConnection::Of(reading)});
+        return;
+    }
+    // A reading going on is sent every few hundred milliseconds: one stamp
+    // in a while tells as much.
+    m_db.Execute("INSERT INTO morva_sends(reading, live) SELECT $1, true WHERE NOT EXISTS (SELECT 1 FROM morva_sends "
+                 "WHERE reading = $1 AND live AND sent_at > now() - interval '1 millisecond' * $2)",
+                 {PgConnection::Of(reading), PgConnection::Of(static_cast<std::int64_t>(StampSpacing.count()))});
 }
 
 std::int64_t ServerArchive::BeginWork(const ReadingFacts& facts, const wxString& uuid, const wxDateTime& started) const
@@ -279,7 +360,7 @@ std::vector<ReadingSummary> ServerArchive::Summaries(const char* where,
     std::vector<ReadingSummary> list;
     if (!m_hasTables)
         return list;
-    const PgResult rows = m_db.Execute((std::string(SummaryQuery) + where).c_str(), values);
+    const PgResult rows = m_db.Execute((SummaryQuery() + where).c_str(), values);
     list.reserve(static_cast<std::size_t>(rows.Rows()));
     for (int row = 0; row < rows.Rows(); ++row)
         list.push_back(SummaryOf(rows, row));
@@ -324,7 +405,7 @@ void ServerArchive::EachReading(const ReadingFilter& filter,
     const std::string& where = condition.where;
     const std::vector<PgConnection::Value>& values = condition.values;
     Transaction([&] {
-        m_db.Execute(("DECLARE morva_list NO SCROLL CURSOR FOR " + std::string(SummaryQuery) + where
+        m_db.Execute(("DECLARE morva_list NO SCROLL CURSOR FOR " + SummaryQuery() + where
                       + " ORDER BY g.id DESC")
                          .c_str(),
                      values);

@@ -5,8 +5,10 @@
 #include "archive/readingarchive.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <optional>
+#include <string>
 
 // The archive of readings in a PostgreSQL database that many stations
 // share. The program makes its tables there once (in one transaction, with
@@ -15,8 +17,14 @@
 // sending it again, from one station or two at once, keeps one copy.
 class ServerArchive final : public ReadingArchive {
 public:
-    // The layout of the tables, kept in morva_archive.
+    // The layout of the tables, kept in morva_archive. The send times
+    // (morva_sends) came later beside them, and leave it as it was.
     static constexpr int SchemaVersion = 1;
+    // A reading that has not ended is in progress while its station sent
+    // part of it within this long, else interrupted.
+    static constexpr std::chrono::milliseconds LiveWindow{std::chrono::minutes(2)};
+    // A reading going on is stamped as sent at most once in this long.
+    static constexpr std::chrono::milliseconds StampSpacing{std::chrono::seconds(15)};
 
     // Write access makes the tables when they are missing; read access
     // never writes, and a database without them reads as an empty archive.
@@ -47,9 +55,15 @@ public:
     std::vector<KeptTable> KeptTables(std::int64_t reading) const override;
     bool Found() const override { return m_hasTables; }
 
+    // How long after its station last sent part of it a reading that has
+    // not ended is still listed as in progress (LiveWindow unless set).
+    void SetLiveWindow(std::chrono::milliseconds window);
+
     // Keeps what a station's own archive sends of a reading in one
     // transaction: its facts, tables, records (its own, however they are
-    // kept there) and its end, if it has ended. A reading of that uuid kept
+    // kept there) and its end, if it has ended; one that has not is
+    // stamped as sent, "in progress" or cut off for good ("interrupted"),
+    // where the server keeps send times. A reading of that uuid kept
     // already gains only what it lacks. Returns its number here.
     std::int64_t Keep(const ReadingSummary& reading, const std::vector<ArchivedTable>& tables,
                       const std::vector<ArchivedRecord>& records);
@@ -65,6 +79,13 @@ protected:
 private:
     // Reads the layout's version; makes the tables when missing and allowed.
     void CheckSchema(Access access);
+    // Finds what the role may do with the send times; adds their table
+    // beside those of an earlier version when it may.
+    void CheckSends(Access access);
+    // "SELECT <the columns of a summary> FROM ... ", as far as the role may
+    // read the send times.
+    std::string SummaryQuery() const;
+    void StampSend(std::int64_t reading, bool live) const;
     void Transaction(const std::function<void()>& work) const;
     std::int64_t BeginWork(const ReadingFacts& facts, const wxString& uuid, const wxDateTime& started) const;
     void StoreWork(std::int64_t reading, const std::vector<ArchivedTable>& tables,
@@ -74,6 +95,9 @@ private:
 
     PgConnection m_db;
     bool m_hasTables = false;
+    bool m_readsSends = false;
+    bool m_writesSends = false;
+    std::chrono::milliseconds m_liveWindow = LiveWindow;
 };
 
 #endif

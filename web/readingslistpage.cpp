@@ -5,6 +5,7 @@
 
 #include <wx/translation.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -42,8 +43,11 @@ std::string ListedTime(const wxDateTime& time)
 
 wxString EndedText(const ReadingSummary& reading, const PageText& text)
 {
+    // In the order of ReadingEnd.
     static const char* const Words[] = {wxTRANSLATE("interrupted"), wxTRANSLATE("complete"),
-                                        wxTRANSLATE("cancelled"), wxTRANSLATE("failed")};
+                                        wxTRANSLATE("cancelled"), wxTRANSLATE("failed"),
+                                        wxTRANSLATE("in progress")};
+    static_assert(std::size(Words) == static_cast<std::size_t>(ReadingEnd::InProgress) + 1);
     wxString ended = text.Get(Words[static_cast<int>(reading.end)]);
     if (!reading.error.empty())
         ended += ": " + reading.error;

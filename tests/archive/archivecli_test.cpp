@@ -1,7 +1,8 @@
 // The headless reader and its archive: readings kept, listed and made into
 // reports again; an archive it cannot write never costs the report; a
-// reader killed mid-reading keeps what it had read; readers side by side
-// share one archive.
+// reading is listed in progress while its reader is at it, and a reader
+// killed mid-reading keeps what it had read, listed as interrupted;
+// readers side by side share one archive.
 #include "archive/filearchive.h"
 #include "archive/readingrecorder.h"
 #include "archive/sqliteconnection.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -401,12 +403,24 @@ std::size_t recordTextsAsked(const SimulatedUnit& unit,
 
 TEST_F(ArchiveCliTest, AReaderKilledMidReadingKeepsWhatItRead)
 {
-    SimulatedUnit unit(memoryOf(3000));
+    // Far more than is read before the kill: seconds of reading are left
+    // for listing it while it goes on.
+    SimulatedUnit unit(memoryOf(6000));
     unit.setAnswerLatency(std::chrono::milliseconds(2));
     BackgroundCli reader({"read", "--port", unit.portPath(), "--baud", "115200", "--pace", "line", "--format",
                           "csv", "--folder", reports(), "--archive", archive()});
     ASSERT_TRUE(reader.started());
     ASSERT_TRUE(unit.waitForRequests(1000, std::chrono::seconds(60)));
+    // How another program lists reading 1.
+    const auto listedEnd = [this] {
+        const CliRun listed = RunCli(scratch.path(), {"archive", "list", "--archive", archive()});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        const std::size_t line = listed.out.rfind("\n1\t", listed.out.size() - 1) + 1;
+        const std::string last = firstLine(listed.out.substr(line));
+        return last.substr(last.rfind('\t') + 1);
+    };
+    // While the reader is at it, most of the memory still to read.
+    EXPECT_EQ(listedEnd(), "in progress");
     const auto killed = std::chrono::steady_clock::now();
     reader.kill();
     const std::size_t answered = recordTextsAsked(unit);
@@ -421,23 +435,9 @@ TEST_F(ArchiveCliTest, AReaderKilledMidReadingKeepsWhatItRead)
         ASSERT_TRUE(check.Step());
         EXPECT_EQ(check.Text(0), "ok");
     }
-    const std::vector<ReadingSummary> kept
-        = FileArchive(wxString::FromUTF8(archive()), ReadingArchive::Access::Read).List();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].end, ReadingEnd::Interrupted);
-    EXPECT_LE(static_cast<std::size_t>(kept[0].recordCount), answered);
-    EXPECT_GE(static_cast<std::size_t>(kept[0].recordCount), committed)
-        << kept[0].recordCount << " of " << answered << " kept, " << committed << " asked for before the last commit";
-
-    const CliRun made = RunCli(scratch.path(), {"archive", "export", "1", "--format", "csv", "--folder",
-                                                reports(), "--archive", archive()});
-    ASSERT_EQ(made.status, 0) << made.err;
-    const std::string report = FileBytes(wxString::FromUTF8(firstLine(made.out)));
-    EXPECT_EQ(static_cast<std::int64_t>(std::count(report.begin(), report.end(), '\n')),
-              kept[0].recordCount + 1 + 3);
 
     // The mark that the reading went on stays behind the killed reader,
-    // until the next reading clears it.
+    // until the next reading (or whoever looks at the reading) clears it.
     const auto locks = [this] {
         wxArrayString files;
         wxDir::GetAllFiles(scratch.path(), &files, "archive.sqlite-reading-*.lock", wxDIR_FILES);
@@ -450,6 +450,22 @@ TEST_F(ArchiveCliTest, AReaderKilledMidReadingKeepsWhatItRead)
                                                  archive()});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(locks(), 0u);
+
+    const std::optional<ReadingSummary> kept
+        = FileArchive(wxString::FromUTF8(archive()), ReadingArchive::Access::Read).Find(1);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->end, ReadingEnd::Interrupted);
+    EXPECT_EQ(listedEnd(), "interrupted");
+    EXPECT_LE(static_cast<std::size_t>(kept->recordCount), answered);
+    EXPECT_GE(static_cast<std::size_t>(kept->recordCount), committed)
+        << kept->recordCount << " of " << answered << " kept, " << committed << " asked for before the last commit";
+
+    const CliRun made = RunCli(scratch.path(), {"archive", "export", "1", "--format", "csv", "--folder",
+                                                reports(), "--archive", archive()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string report = FileBytes(wxString::FromUTF8(firstLine(made.out)));
+    EXPECT_EQ(static_cast<std::int64_t>(std::count(report.begin(), report.end(), '\n')),
+              kept->recordCount + 1 + 3);
 }
 
 TEST_F(ArchiveCliTest, SixReadersSideBySideShareOneArchive)

@@ -1,11 +1,13 @@
 // What only the archive file does: its layout, kind and upgrade, records
-// taken rather than copied, who may read it, its journal in a network
+// taken rather than copied, a reading in progress while its program holds
+// its lock, who may read it, its journal in a network
 // folder, opening beside another program's writes, and the files it
 // refuses without writing a byte into them. What both homes keep alike is
 // tested on both (serverarchive_test.cpp).
 #include "archive/archiveerror.h"
 #include "archive/filearchive.h"
 #include "archive/filesystemkind.h"
+#include "archive/readinglivelock.h"
 #include "archive/readinguuid.h"
 #include "archive/sqliteconnection.h"
 #include "archive/sqlitestatement.h"
@@ -13,11 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/file.h>
 #include <wx/filename.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -95,6 +100,58 @@ TEST_F(ArchiveTest, RecordsTakenFromAnEarlierReadingAreNotCopied)
     own.Bind(1, second);
     ASSERT_TRUE(own.Step());
     EXPECT_EQ(own.Integer(0), 2);
+}
+
+TEST_F(ArchiveTest, AReadingNotEndedIsInProgressWhileItsLockIsHeldElseInterrupted)
+{
+    const struct {
+        const char* name;
+        bool held;
+        std::optional<ReadingEnd> end;
+        const char* listed;
+    } cases[] = {
+        {"going on", true, std::nullopt, "in progress"},
+        {"its program gone", false, std::nullopt, "interrupted"},
+        {"ended, its lock not yet let go of", true, ReadingEnd::Complete, "complete"},
+        {"failed", false, ReadingEnd::Failed, "failed"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const wxString path = scratch / wxString::Format("archive-%zu.sqlite", i);
+        const wxString uuid = NewReadingUuid();
+        std::unique_ptr<ReadingLiveLock> live;
+        if (c.held)
+            live = std::make_unique<ReadingLiveLock>(path, uuid);
+        FileArchive writer(path, ReadingArchive::Access::Write);
+        const std::int64_t id = writer.BeginReading(factsOf("COM1"), uuid, Start);
+        writer.Store(id, {ArchivedTable{0, "No.\tText", 3}}, {{0, 0, "a"}, {0, 1, "b"}});
+        if (c.end)
+            writer.EndReading(id, *c.end, wxString(), Start + wxTimeSpan::Seconds(5));
+
+        // Another program's view of the file, by every way a list is read.
+        const FileArchive reader(path, ReadingArchive::Access::Read);
+        EXPECT_STREQ(ReadingEndKey(reader.Find(id)->end), c.listed);
+        EXPECT_STREQ(ReadingEndKey(reader.List().at(0).end), c.listed);
+        EXPECT_STREQ(ReadingEndKey(reader.ListPage({}, 0, 10).readings.at(0).end), c.listed);
+        EXPECT_EQ(reader.Find(id)->ended.IsValid(), c.end.has_value());
+        // Its program gone, a reading that never ended was cut off.
+        live.reset();
+        EXPECT_STREQ(ReadingEndKey(reader.Find(id)->end), c.end ? c.listed : "interrupted");
+    }
+}
+
+TEST_F(ArchiveTest, AReadingWhoseUuidIsNoUuidNamesNoLockFile)
+{
+    // A file made elsewhere, whose uuid would lead out of the lock's name.
+    const wxString folder = scratch / "archive.sqlite-reading-..";
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const wxString other = folder + "/other.lock";
+    ASSERT_TRUE(wxFile().Create(other));
+    FileArchive archive(file(), ReadingArchive::Access::Write);
+    const std::int64_t id = archive.BeginReading(factsOf("COM1"), "../other", Start);
+    EXPECT_EQ(archive.Find(id)->end, ReadingEnd::Interrupted);
+    EXPECT_TRUE(wxFileName::FileExists(other)) << "another file taken for a lock and removed";
 }
 
 TEST_F(ArchiveTest, AFileOfTheFirstLayoutIsReadAsItIsAndUpgradedForWriting)

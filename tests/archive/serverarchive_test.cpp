@@ -3,7 +3,8 @@
 // test's own). Then what only the server does: keep a reading once however
 // often and by whomever it is sent, make its tables once, refuse a wrong
 // password without showing it, and work with no right but to insert and
-// select.
+// select; a reading in progress while its station sends it, on a server
+// of the earlier layout too.
 #include "archive/archiveerror.h"
 #include "archive/archivesync.h"
 #include "archive/filearchive.h"
@@ -22,8 +23,12 @@
 
 #include <atomic>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using morva_test::PostgresCluster;
 
@@ -336,7 +341,7 @@ TEST_F(ServerArchiveTest, AReadingGoingOnIsSentAsFarAsItCameAndTheRestOnceItHasE
     ArchiveSync sync;
     EXPECT_EQ(sync.SendUnsent(local, shared, stop).sent.size(), 1u) << "the earlier reading, whole";
     EXPECT_EQ(local.Unsent(), std::vector<std::int64_t>{reading});
-    EXPECT_EQ(shared.FindByUuid(local.Find(reading)->uuid)->end, ReadingEnd::Interrupted);
+    EXPECT_EQ(shared.FindByUuid(local.Find(reading)->uuid)->end, ReadingEnd::InProgress);
     EXPECT_EQ(shared.FindByUuid(local.Find(reading)->uuid)->recordCount, 10);
 
     // It went on: the next pass brings what is new, then the rest and its end.
@@ -398,6 +403,114 @@ TEST_F(ServerArchiveTest, AReadingWhoseProgramIsGoneIsSettledAsInterruptedAndSen
     EXPECT_EQ(there.end, ReadingEnd::Interrupted);
     EXPECT_EQ(there.recordCount, 10);
     EXPECT_TRUE(ArchiveSync().SendUnsent(local, shared, stop).sent.empty()) << "sent again";
+}
+
+TEST_F(ServerArchiveTest, AReadingNotEndedIsInProgressWhileItsStationSendsIt)
+{
+    // How the station's reading stands when it was last sent, and how long
+    // the server's reader counts a send as recent.
+    enum class Station { GoingOn, Killed, Ended };
+    const struct {
+        const char* name;
+        Station station;
+        std::chrono::milliseconds window;
+        const char* listed;
+    } cases[] = {
+        {"going on, sent within the window", Station::GoingOn, ServerArchive::LiveWindow, "in progress"},
+        {"going on, sent before the window", Station::GoingOn, std::chrono::milliseconds(0), "interrupted"},
+        {"its program killed after a part was sent", Station::Killed, ServerArchive::LiveWindow, "interrupted"},
+        {"ended after a part was sent", Station::Ended, ServerArchive::LiveWindow, "complete"},
+    };
+    ServerArchive shared(server.place(), ReadingArchive::Access::Write);
+    const std::atomic<bool> stop{false};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        FileArchive local(scratch / wxString::Format("station-%zu.sqlite", i), ReadingArchive::Access::Write);
+        const std::int64_t reading = keepHere(local, 10, ReadingEnd::Interrupted);
+        const wxString uuid = local.Find(reading)->uuid;
+        auto live = std::make_unique<ReadingLiveLock>(local.Path(), uuid);
+        ArchiveSync sync;
+        sync.SendUnsent(local, shared, stop);
+        if (c.station != Station::GoingOn) {
+            local.Store(reading, {}, recordsOf(0, texts(10, 12), 10));
+            if (c.station == Station::Ended)
+                local.EndReading(reading, ReadingEnd::Complete, wxString(), Start + wxTimeSpan::Minutes(1));
+            live.reset();
+            EXPECT_EQ(sync.SendUnsent(local, shared, stop).sent, std::vector<std::int64_t>{reading});
+        }
+        ServerArchive reader(server.place(), ReadingArchive::Access::Read);
+        reader.SetLiveWindow(c.window);
+        EXPECT_STREQ(ReadingEndKey(reader.FindByUuid(uuid)->end), c.listed);
+        EXPECT_STREQ(ReadingEndKey(reader.List().at(0).end), c.listed);
+        EXPECT_STREQ(ReadingEndKey(reader.ListPage({}, 0, 1).readings.at(0).end), c.listed);
+        EXPECT_EQ(reader.FindByUuid(uuid)->ended.IsValid(), c.station == Station::Ended);
+    }
+}
+
+TEST_F(ServerArchiveTest, AServerOfTheEarlierLayoutOpensAsItWasAndGainsSendTimesWhereItMay)
+{
+    // Tables as an earlier version made them, by their owner, with readings.
+    {
+        ServerArchive made(wxString::FromUTF8(server.cluster().superuserConnection()), ReadingArchive::Access::Write);
+        const std::int64_t ended = made.BeginReading(factsOf("COM1"), NewReadingUuid(), Start);
+        made.EndReading(ended, {ArchivedTable{0, "No.\tText", 2}}, recordsOf(0, texts(0, 2)), ReadingEnd::Complete,
+                        wxString(), Start);
+        made.BeginReading(factsOf("COM2"), NewReadingUuid(), Start);
+    }
+    server.cluster().execute("DROP TABLE morva_sends");
+    // The stations' role may insert and select, and make nothing.
+    const std::string role = PostgresCluster::PasswordRoleName;
+    const std::string grants = "GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA public TO " + role + ";"
+        + "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + role;
+    server.cluster().execute("ALTER SCHEMA public OWNER TO " + std::string(PostgresCluster::SuperuserName)
+                             + "; REVOKE ALL ON SCHEMA public FROM PUBLIC; GRANT USAGE ON SCHEMA public TO PUBLIC;"
+                             + grants);
+    const auto ends = [this] {
+        std::vector<std::string> listed;
+        for (const ReadingSummary& reading : ServerArchive(server.place(), ReadingArchive::Access::Read).List())
+            listed.push_back(ReadingEndKey(reading.end));
+        return listed;
+    };
+    const auto hasSendTimes = [this] {
+        try {
+            server.cluster().execute("DO $$ BEGIN IF to_regclass('morva_sends') IS NULL THEN RAISE 'none'; END IF; "
+                                     "END $$");
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    };
+    EXPECT_EQ(ends(), (std::vector<std::string>{"interrupted", "complete"}));
+
+    // A station's reading going on, sent where the station may not add the
+    // send times: kept as before.
+    FileArchive local(scratch / "archive.sqlite", ReadingArchive::Access::Write);
+    const std::int64_t reading = local.BeginReading(factsOf("COM3"), NewReadingUuid(), Start);
+    local.Store(reading, {ArchivedTable{0, "No.\tText", 9}}, recordsOf(0, texts(0, 3)));
+    const ReadingLiveLock live(local.Path(), local.Find(reading)->uuid);
+    const std::atomic<bool> stop{false};
+    ArchiveSync sync;
+    {
+        ServerArchive station(server.place(), ReadingArchive::Access::Write);
+        EXPECT_EQ(sync.SendUnsent(local, station, stop).error, "");
+    }
+    EXPECT_FALSE(hasSendTimes());
+    EXPECT_EQ(ends(), (std::vector<std::string>{"interrupted", "interrupted", "complete"}));
+
+    // Its owner opens it once with this version, and grants as before.
+    ServerArchive(wxString::FromUTF8(server.cluster().superuserConnection()), ReadingArchive::Access::Write);
+    EXPECT_TRUE(hasSendTimes());
+    EXPECT_NO_THROW(server.cluster().execute(
+        "DO $$ BEGIN IF (SELECT max(version) FROM morva_archive) <> 1 THEN RAISE 'layout changed'; END IF; END $$"));
+    EXPECT_EQ(ends(), (std::vector<std::string>{"interrupted", "interrupted", "complete"}));
+    server.cluster().execute(grants);
+    local.Store(reading, {}, recordsOf(0, texts(3, 5), 3));
+    {
+        ServerArchive station(server.place(), ReadingArchive::Access::Write);
+        EXPECT_EQ(sync.SendUnsent(local, station, stop).error, "");
+    }
+    EXPECT_EQ(ends(), (std::vector<std::string>{"in progress", "interrupted", "complete"}));
 }
 
 TEST_F(ServerArchiveTest, AReadingTheServerRefusesIsPassedOverAndTheNextSent)

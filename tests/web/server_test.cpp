@@ -6,6 +6,7 @@
 #include "archive/archiveerror.h"
 #include "archive/filearchive.h"
 #include "archive/pgconnection.h"
+#include "archive/readinglivelock.h"
 #include "archive/readinguuid.h"
 #include "archive/serverarchive.h"
 #include "tests/archive/keptsample.h"
@@ -22,6 +23,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -274,6 +276,43 @@ TEST(ServedArchive, OneThatComesLaterIsServedOnceItIsThere)
         kept.EndReading(reading, ReadingEnd::Complete, "", wxDateTime::Now());
     }
     EXPECT_NE(get(client, "/api/readings").body.find("\"total\":1"), std::string::npos);
+    EXPECT_EQ(reader.Stop(), 0);
+}
+
+// A reading whose program is at it is in progress in the pages and the
+// interface, with no end; once its program is gone, without having ended
+// it, interrupted.
+TEST(ServedArchive, AReadingGoingOnIsInProgressUntilItsProgramIsGone)
+{
+    const ScratchFolder folder;
+    const wxString file = folder / "archive.sqlite";
+    const wxString uuid = NewReadingUuid();
+    auto live = std::make_unique<ReadingLiveLock>(file, uuid);
+    {
+        FileArchive kept(file, ReadingArchive::Access::Write);
+        const std::int64_t reading
+            = kept.BeginReading({"COM1", "/dev/ttyS0", 9600, "design", "0", "lab"}, uuid, wxDateTime::Now());
+        kept.Store(reading, {{0, "No.\tValue", 3}}, {{0, 0, "1\t2,5"}, {0, 1, "2\t3,5"}});
+    }
+    ServingReader reader(folder.path(), {"--listen", "127.0.0.1:0", "--archive", file.utf8_string()});
+    ASSERT_FALSE(reader.Url().empty()) << reader.Errors();
+    httplib::Client client("127.0.0.1", reader.Port());
+    client.set_read_timeout(30, 0);
+    for (const char* ended : {"in progress", "interrupted"}) {
+        SCOPED_TRACE(ended);
+        const nlohmann::json list = nlohmann::json::parse(get(client, "/api/readings").body);
+        const nlohmann::json one = nlohmann::json::parse(get(client, "/api/readings/1").body);
+        for (const nlohmann::json& reading : {list["readings"][0], one}) {
+            EXPECT_EQ(reading["ended"], ended);
+            EXPECT_TRUE(reading["finished"].is_null());
+        }
+        for (const char* page : {"/readings", "/readings/1"}) {
+            const Answer answer = get(client, page);
+            EXPECT_EQ(answer.status, 200) << page;
+            EXPECT_NE(answer.body.find(std::string(">") + ended + "<"), std::string::npos) << page;
+        }
+        live.reset(); // its program gone
+    }
     EXPECT_EQ(reader.Stop(), 0);
 }
 
