@@ -12,12 +12,14 @@
 #include <wx/defs.h>
 #include <wx/init.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 using morva_sim::Fault;
 using morva_sim::FaultRule;
@@ -70,6 +72,64 @@ public:
     std::function<bool(int, const wxString&)> onProgress;
     std::mutex mutex;
     std::condition_variable doneSignal;
+};
+
+// Opens once; whoever waits goes on from then on.
+class Gate {
+public:
+    void open()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+// Fulfils `ended` as the calling thread ends: after all else it runs, the
+// toolkit's own last steps on a thread's way out included.
+void notifyAtThreadEnd(std::promise<void>& ended)
+{
+    struct Notifier {
+        std::promise<void>* ended = nullptr;
+        ~Notifier()
+        {
+            if (ended)
+                ended->set_value();
+        }
+    };
+    thread_local Notifier notifier;
+    notifier.ended = &ended;
+}
+
+// The toolkit, initialised while this is in scope. `cleanUpBegins` runs as
+// the clean-up begins, before the toolkit waits for the detached threads
+// that are deleting themselves.
+class Toolkit {
+public:
+    explicit Toolkit(std::function<void()> cleanUpBegins)
+        : m_cleanUpBegins(std::move(cleanUpBegins))
+    {
+    }
+    ~Toolkit() { m_cleanUpBegins(); }
+
+    Toolkit(const Toolkit&) = delete;
+    Toolkit& operator=(const Toolkit&) = delete;
+
+    bool IsOk() const { return m_initializer.IsOk(); }
+
+private:
+    std::function<void()> m_cleanUpBegins;
+    wxInitializer m_initializer;
 };
 
 std::vector<wxString> records(int n, const char* prefix)
@@ -305,20 +365,33 @@ TEST_F(ReaderTest, SilentUnitGivesTheErrorAndNoReport)
 
 TEST_F(ReaderTest, DetachedThreadRunsOneReading)
 {
-    // The toolkit stays initialised to the end of the run: its clean-up
-    // must not meet the detached thread on its way out.
-    static wxInitializer init;
-    ASSERT_TRUE(init.IsOk());
-    const UnitMemory memory = tables({2, 1});
-    start(memory);
-    // The thread lets go of its owner when it deletes itself: only then may
-    // the host and the engine it uses go.
+    // The thread lets go of its owner while it deletes itself, when the
+    // toolkit already counts it among the threads whose end its clean-up
+    // waits for. Here it lingers there until that clean-up has begun, the
+    // latest a scheduler may let it go on: the toolkit's life is this
+    // test's, so its clean-up waits for the thread while every static
+    // object the thread still uses is there. Past that wait the thread
+    // still runs the toolkit's last steps on its way out; the test ends only
+    // after them. All three outlive the thread.
     std::promise<void> released;
-    std::shared_ptr<const void> owner(nullptr, [&](const void*) { released.set_value(); });
-    auto* thread = new GetDataThread(host, *protocol, std::move(owner)); // detached: deletes itself
-    ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
-    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
-    ASSERT_TRUE(host.waitDone());
-    EXPECT_TRUE(*host.done);
-    EXPECT_EQ(released.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    std::promise<void> ended;
+    Gate cleanUpBegun;
+    {
+        const Toolkit toolkit([&] { cleanUpBegun.open(); });
+        ASSERT_TRUE(toolkit.IsOk());
+        const UnitMemory memory = tables({2, 1});
+        start(memory);
+        std::shared_ptr<const void> owner(nullptr, [&](const void*) {
+            notifyAtThreadEnd(ended);
+            released.set_value();
+            cleanUpBegun.wait();
+        });
+        auto* thread = new GetDataThread(host, *protocol, std::move(owner)); // detached: deletes itself
+        ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
+        ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+        ASSERT_TRUE(host.waitDone());
+        EXPECT_TRUE(*host.done);
+        EXPECT_EQ(released.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    }
+    EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
