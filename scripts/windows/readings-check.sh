@@ -76,17 +76,31 @@ dialog=$(wait_window '^Kept readings$')
 echo "Kept readings' dialog 0x$(printf '%x' "$dialog")"
 # The pointer out of the way of the chart, which would tell what lies under it.
 xdotool mousemove 0 0
+# The chart's first two series, in the colours the chart's model gives them.
+series_colours=("27 158 119" "217 95 2")
+# shows_series: whether the last screenshot holds both series' colours.
+shows_series() {
+  local colour
+  xwdtopnm "$scratch/dialog.xwd" 2>/dev/null | ppmhist -noheader >"$scratch/colours.txt"
+  for colour in "${series_colours[@]}"; do
+    awk -v want="$colour" '{ if ($1 " " $2 " " $3 == want) found = 1 } END { exit !found }' "$scratch/colours.txt" ||
+      return 1
+  done
+}
+# The dialog reads the reading's tables in the background ("Reading the
+# tables of reading N..."), which a loaded machine makes take a while: a
+# still dialog is not yet a painted chart, so it is looked at again until the
+# chart shows or the deadline passes.
+begin=$SECONDS
 painted "$dialog" "$scratch/dialog.xwd"
+while ! shows_series && ((SECONDS - begin < deadline)); do
+  sleep 0.3
+  painted "$dialog" "$scratch/dialog.xwd"
+done
 mkdir -p "$(dirname "$screenshot")"
 xwdtopnm "$scratch/dialog.xwd" 2>/dev/null | pnmtopng -compression 9 >"$screenshot"
 echo "Screenshot $screenshot ($(stat -c %s "$screenshot") bytes)"
-
-# The chart's first two series, in the colours the chart's model gives them.
-xwdtopnm "$scratch/dialog.xwd" 2>/dev/null | ppmhist -noheader >"$scratch/colours.txt"
-for colour in "27 158 119" "217 95 2"; do
-  awk -v want="$colour" '{ if ($1 " " $2 " " $3 == want) found = 1 } END { exit !found }' "$scratch/colours.txt" ||
-    fail "no pixel of the colour ($colour) of a chart's series: the chart was not painted"
-done
+shows_series || fail "no pixel of the colours (${series_colours[*]}) of the chart's first series within $deadline s: the chart was not painted"
 echo "The dialog shows the chosen reading's chart in its series' colours"
 
 xdotool windowfocus --sync "$dialog" key Escape
