@@ -74,6 +74,7 @@ public:
     std::condition_variable doneSignal;
 };
 
+#ifndef _WIN32
 // Opens once; whoever waits goes on from then on.
 class Gate {
 public:
@@ -101,10 +102,12 @@ void notifyAtThreadEnd(std::promise<void>& ended)
 {
     struct Notifier {
         std::promise<void>* ended = nullptr;
+        // Once, even where the runtime ends a thread's objects twice (seen
+        // with mingw-w64 under Wine, on a thread the toolkit made).
         ~Notifier()
         {
-            if (ended)
-                ended->set_value();
+            if (std::promise<void>* const promise = std::exchange(ended, nullptr))
+                promise->set_value();
         }
     };
     thread_local Notifier notifier;
@@ -131,6 +134,7 @@ private:
     std::function<void()> m_cleanUpBegins;
     wxInitializer m_initializer;
 };
+#endif
 
 std::vector<wxString> records(int n, const char* prefix)
 {
@@ -365,6 +369,24 @@ TEST_F(ReaderTest, SilentUnitGivesTheErrorAndNoReport)
 
 TEST_F(ReaderTest, DetachedThreadRunsOneReading)
 {
+#ifdef _WIN32
+    // Under Wine a thread the toolkit made does not end its thread_local
+    // objects as a POSIX thread does, which the check of the thread's last
+    // steps below waits for: here the toolkit stays initialised to the end
+    // of the run instead, and the thread's release of its owner is the end.
+    static wxInitializer init;
+    ASSERT_TRUE(init.IsOk());
+    const UnitMemory memory = tables({2, 1});
+    start(memory);
+    std::promise<void> released;
+    std::shared_ptr<const void> owner(nullptr, [&](const void*) { released.set_value(); });
+    auto* thread = new GetDataThread(host, *protocol, std::move(owner)); // detached: deletes itself
+    ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
+    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(host.waitDone());
+    EXPECT_TRUE(*host.done);
+    EXPECT_EQ(released.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+#else
     // The thread lets go of its owner while it deletes itself, when the
     // toolkit already counts it among the threads whose end its clean-up
     // waits for. Here it lingers there until that clean-up has begun, the
@@ -394,4 +416,5 @@ TEST_F(ReaderTest, DetachedThreadRunsOneReading)
         EXPECT_EQ(released.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     }
     EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+#endif
 }
