@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace morva_velox;
 using morva_sim::Fault;
@@ -65,23 +68,38 @@ TEST(BusScan, FindPointListensWithoutAsking)
 
     // A point that speaks up on its own is found at once. Opening the port
     // drops what came before, so the point keeps speaking until it is heard,
-    // however late a loaded machine gets round to opening it.
+    // however late a loaded machine gets round to opening it. It speaks only
+    // while the port is open: with the port closed the line would take its
+    // words until full and then hold the point in its write, where it would
+    // never learn that it was heard (nor does the master's read pace it then:
+    // it reports the hang-up at once). Its pause ends as soon as it is heard.
     const Header hello = makeHeader(Address::host(), Address::fromBytes(4, 0, 2), CommandRead, 0, 0);
-    std::atomic<bool> heard{false};
+    const std::vector<std::uint8_t> words(hello.begin(), hello.end());
+    std::mutex lock;
+    std::condition_variable told;
+    bool heard = false;
     std::thread point([&] {
         const auto giveUp = Clock::now() + std::chrono::seconds(60);
+        std::unique_lock<std::mutex> held(lock);
         while (!heard && Clock::now() < giveUp) {
-            line.send(std::vector<std::uint8_t>(hello.begin(), hello.end()));
-            line.receive(1, 20); // the host sends nothing; this only paces the point
+            held.unlock();
+            line.sendWhileOpen(words, 1000);
+            held.lock();
+            told.wait_for(held, std::chrono::milliseconds(20), [&] { return heard; });
         }
     });
     start = Clock::now();
     const bool ok = findPoint(wxString(line.slavePath()), found);
-    heard = true;
+    const long listenedMs = msSince(start);
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        heard = true;
+    }
+    told.notify_all();
     point.join();
     ASSERT_TRUE(ok);
     EXPECT_EQ(found, Address::fromBytes(4, 0, 2));
-    EXPECT_LT(msSince(start), static_cast<long>(ListenTimeMs));
+    EXPECT_LT(listenedMs, static_cast<long>(ListenTimeMs));
 }
 
 TEST(StatusTableRead, TextsAndKindsWithDefaults)
