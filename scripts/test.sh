@@ -34,9 +34,13 @@ run_tests() { # TREE
 # build_behind TREE: builds TREE in the background at the lowest priority;
 # wait_behind TREE waits for it and fails the run if it failed.
 build_behind() {
-  # A process group of its own, so that a failing run stops all of it.
-  setsid nice -n 19 cmake --build "$1" -j "$jobs" >"$1/build.log" 2>&1 &
+  # A process group of its own (job control), so that a failing run stops
+  # all of it; not a session of its own, which the kernel would schedule as
+  # a group of its own (autogroup), as much as the tests, whatever its nice.
+  set -m
+  nice -n 19 cmake --build "$1" -j "$jobs" >"$1/build.log" 2>&1 &
   behind=$!
+  set +m
 }
 wait_behind() {
   local status=0
