@@ -14,8 +14,9 @@ cd "$(dirname "$0")/.."
 source scripts/phases.sh
 
 jobs=$(nproc)
-# Tests side by side: four a core. What must be alone or needs a core of its
-# own says so in its properties (RUN_SERIAL, PROCESSORS, RESOURCE_LOCK).
+# Tests side by side: four a core. A test that must be alone or needs a core
+# of its own says so in its properties (RUN_SERIAL, PROCESSORS,
+# RESOURCE_LOCK); none needs to today.
 test_jobs=${MORVA_TEST_JOBS:-$((4 * jobs))}
 behind=""
 trap '[ -z "$behind" ] || kill -- "-$behind" 2>/dev/null || true' EXIT
